@@ -1,0 +1,61 @@
+# Third-party dependencies and the flags every target shares.
+
+find_package(Threads REQUIRED)
+
+# Flags shared by every Orvane target (sanitizers, static MinGW runtime, system libraries).
+add_library(orvane_system INTERFACE)
+target_link_libraries(orvane_system INTERFACE Threads::Threads)
+if(WIN32)
+  # Unicode-free Win32 headers: we call the W functions explicitly where names matter.
+  target_compile_definitions(orvane_system INTERFACE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+  target_link_libraries(orvane_system INTERFACE -static)
+endif()
+
+if(ORVANE_SANITIZE STREQUAL "address")
+  set(san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+elseif(ORVANE_SANITIZE STREQUAL "thread")
+  set(san -fsanitize=thread -fno-omit-frame-pointer)
+endif()
+if(san)
+  # Applied globally so GoogleTest and every module are instrumented alike.
+  add_compile_options(${san})
+  add_link_options(${san})
+endif()
+
+# GoogleTest, always built from the distribution's source so every target (native, sanitizers,
+# MinGW) uses the same build of it.
+set(ORVANE_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest source tree")
+if(EXISTS ${ORVANE_GTEST_SOURCE}/CMakeLists.txt)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory(${ORVANE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL SYSTEM)
+else()
+  message(FATAL_ERROR "GoogleTest source not found at ${ORVANE_GTEST_SOURCE} (run scripts/bootstrap)")
+endif()
+
+# Support code shared by all test binaries (temp folders, fixture files) plus gtest_main.
+file(GLOB ORVANE_TESTSUPPORT_SRCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+add_library(orvane_testsupport STATIC ${ORVANE_TESTSUPPORT_SRCS})
+target_include_directories(orvane_testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(orvane_testsupport PUBLIC GTest::gtest GTest::gmock GTest::gtest_main orvane_platform orvane_system)
+
+# PCRE2 through its POSIX interface. Natively from the system (libpcre2-dev); for MinGW from
+# the static build scripts/bootstrap leaves in ORVANE_PCRE2_ROOT.
+add_library(orvane::pcre2 INTERFACE IMPORTED)
+if(CMAKE_CROSSCOMPILING)
+  if(NOT ORVANE_PCRE2_ROOT)
+    set(ORVANE_PCRE2_ROOT "$ENV{ORVANE_DEPS}/pcre2-${CMAKE_SYSTEM_PROCESSOR}")
+  endif()
+  if(NOT EXISTS ${ORVANE_PCRE2_ROOT}/include/pcre2posix.h)
+    message(FATAL_ERROR "PCRE2 for ${CMAKE_SYSTEM_PROCESSOR} not found in '${ORVANE_PCRE2_ROOT}' (run scripts/bootstrap)")
+  endif()
+  target_include_directories(orvane::pcre2 INTERFACE ${ORVANE_PCRE2_ROOT}/include)
+  target_compile_definitions(orvane::pcre2 INTERFACE PCRE2_STATIC)
+  target_link_libraries(orvane::pcre2 INTERFACE
+    ${ORVANE_PCRE2_ROOT}/lib/libpcre2-posix.a ${ORVANE_PCRE2_ROOT}/lib/libpcre2-8.a)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(PCRE2POSIX REQUIRED IMPORTED_TARGET libpcre2-posix)
+  target_link_libraries(orvane::pcre2 INTERFACE PkgConfig::PCRE2POSIX)
+endif()

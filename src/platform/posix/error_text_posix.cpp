@@ -1,0 +1,17 @@
+#include <cerrno>
+#include <cstring>
+
+#include "platform/error_text.h"
+
+namespace orvane::platform {
+
+std::uint32_t LastOsError() { return static_cast<std::uint32_t>(errno); }
+
+std::string ErrorText(std::uint32_t code) {
+  char buf[256];
+  // GNU strerror_r returns the text (maybe not in buf).
+  const char* text = strerror_r(static_cast<int>(code), buf, sizeof buf);
+  return text ? std::string(text) : std::string("Unknown error ") + std::to_string(code);
+}
+
+}  // namespace orvane::platform

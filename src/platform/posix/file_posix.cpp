@@ -1,0 +1,139 @@
+// POSIX read-only files: open + pread. "No buffering" is O_DIRECT where the file system accepts
+// it; otherwise (and for any read O_DIRECT refuses) plain reads with fadvise hints.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/file.h"
+#include "platform/posix/time_posix.h"
+
+namespace orvane::platform {
+
+ReadOnlyFile::~ReadOnlyFile() { Close(); }
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)),
+      flags_(other.flags_),
+      bypassesCache_(other.bypassesCache_) {}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    handle_ = std::exchange(other.handle_, -1);
+    flags_ = other.flags_;
+    bypassesCache_ = other.bypassesCache_;
+  }
+  return *this;
+}
+
+bool ReadOnlyFile::Open(const std::string& path, OpenFlags flags, std::uint32_t* osError) {
+  Close();
+  flags_ = flags;
+  bypassesCache_ = false;
+  int fd = -1;
+  if (flags.noBuffering) {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    bypassesCache_ = fd >= 0;
+  }
+  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (osError) *osError = static_cast<std::uint32_t>(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    if (osError) *osError = EISDIR;
+    return false;
+  }
+  if (flags.sequential) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (flags.noBuffering && !bypassesCache_) ::posix_fadvise(fd, 0, 0, POSIX_FADV_NOREUSE);
+  handle_ = fd;
+  if (osError) *osError = 0;
+  return true;
+}
+
+void ReadOnlyFile::Close() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+  handle_ = -1;
+}
+
+bool ReadOnlyFile::IsOpen() const { return handle_ >= 0; }
+
+bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::uint32_t count,
+                          std::uint32_t* bytesRead, std::uint32_t* osError) {
+  const int fd = static_cast<int>(handle_);
+  std::uint32_t done = 0;
+  while (done < count) {
+    ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, count - done,
+                        static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EINVAL && bypassesCache_) {
+      // The file system took O_DIRECT at open but refuses this transfer: fall back to cached
+      // reads for this file rather than failing.
+      int fl = ::fcntl(fd, F_GETFL);
+      if (fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_DIRECT) == 0) {
+        bypassesCache_ = false;
+        continue;
+      }
+    }
+    if (n < 0) {
+      if (bytesRead) *bytesRead = done;
+      if (osError) *osError = static_cast<std::uint32_t>(errno);
+      return false;
+    }
+    if (n == 0) break;  // end of file
+    done += static_cast<std::uint32_t>(n);
+  }
+  if (bytesRead) *bytesRead = done;
+  if (osError) *osError = 0;
+  return true;
+}
+
+bool ReadOnlyFile::GetSize(std::uint64_t* size, std::uint32_t* osError) const {
+  struct stat st {};
+  if (::fstat(static_cast<int>(handle_), &st) != 0) {
+    if (osError) *osError = static_cast<std::uint32_t>(errno);
+    return false;
+  }
+  *size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+bool ReadOnlyFile::GetLastWriteTime(FileTime* time) const {
+  struct stat st {};
+  if (::fstat(static_cast<int>(handle_), &st) != 0) return false;
+  *time = ToFileTime(st.st_mtim);
+  return true;
+}
+
+bool ReadOnlyFile::GetInformation(FileInformation* info) const {
+  const int fd = static_cast<int>(handle_);
+  struct statx sx {};
+  if (::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx) == 0) {
+    info->volumeSerial = static_cast<std::uint32_t>(makedev(sx.stx_dev_major, sx.stx_dev_minor));
+    info->fileIndex = sx.stx_ino;
+    info->creationTime = (sx.stx_mask & STATX_BTIME)
+                             ? ToFileTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                             : 0;
+    info->lastWriteTime = ToFileTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+    info->size = sx.stx_size;
+    return true;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return false;
+  info->volumeSerial = static_cast<std::uint32_t>(st.st_dev);
+  info->fileIndex = st.st_ino;
+  info->creationTime = 0;  // no birth time known: identity rests on index, size and write time
+  info->lastWriteTime = ToFileTime(st.st_mtim);
+  info->size = static_cast<std::uint64_t>(st.st_size);
+  return true;
+}
+
+void ForceSteppedFilePositioning(bool) {}
+
+}  // namespace orvane::platform
