@@ -74,7 +74,11 @@ int main(int argc, char** argv) {
       args.settings[kv.substr(0, eq)] = kv.substr(eq + 1);
     } else if (a.rfind("--", 0) == 0) {
       std::string name = a.substr(2);
-      if (i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0 && name != "icase")
+      // Options that never take a value; every other --name takes the next argument.
+      static const char* const kBareFlags[] = {"icase", "quiet"};
+      bool bare = false;
+      for (const char* f : kBareFlags) bare = bare || name == f;
+      if (!bare && i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0)
         args.options[name] = argv[++i];
       else
         args.options[name] = "1";
