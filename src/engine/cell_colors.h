@@ -1,0 +1,18 @@
+// The colour triple of a screen cell or a coloured run of characters. Colours are 0x00BBGGRR
+// values everywhere in the program.
+#pragma once
+#include <cstdint>
+
+namespace orvane::engine {
+
+using ColorRef = std::uint32_t;  // 0x00BBGGRR
+
+struct CellColors {
+  ColorRef foreground = 0;
+  ColorRef background = 0;
+  std::uint32_t attribute = 0;  // only the low byte counts: 0 normal, anything else underlined
+
+  friend bool operator==(const CellColors&, const CellColors&) = default;
+};
+
+}  // namespace orvane::engine
