@@ -2,6 +2,13 @@
 
 find_package(Threads REQUIRED)
 
+# Compiler cache: the five presets and CI's fresh clones rebuild the same sources often.
+find_program(ORVANE_CCACHE ccache)
+if(ORVANE_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${ORVANE_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ORVANE_CCACHE})
+endif()
+
 # Flags shared by every Orvane target (sanitizers, static MinGW runtime, system libraries).
 add_library(orvane_system INTERFACE)
 target_link_libraries(orvane_system INTERFACE Threads::Threads)
