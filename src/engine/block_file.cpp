@@ -251,9 +251,8 @@ bool BlockFile::PeekBlock(std::uint64_t block, const std::uint8_t** data, std::u
   BlockEntry* e = cache_->Find(block);
   if (!e) return false;
   if (!e->ready) {
-    WaitPending();
-    e = cache_->Find(block);  // a failed read has left the cache
-    if (!e) return false;
+    if (!WaitForBlock(block)) return false;  // a failed read has left the cache
+    e = cache_->Find(block);
   }
   e->used = true;
   cache_->Touch(block);

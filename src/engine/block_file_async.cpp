@@ -106,6 +106,21 @@ void BlockFile::WaitPending() {
   }
 }
 
+bool BlockFile::WaitForBlock(std::uint64_t block) {
+  for (;;) {
+    ApplyCompletions();
+    const BlockEntry* e = cache_->Find(block);
+    if (!e) return false;
+    if (e->ready) return true;
+    if (platform::CurrentThreadId() != creatorThread_) {
+      DetachPending();
+      e = cache_->Find(block);
+      return e && e->ready;
+    }
+    platform::RunCompletions(kCompletionWaitMs);
+  }
+}
+
 void BlockFile::DetachPending() {
   std::vector<std::uint64_t> detached;
   {

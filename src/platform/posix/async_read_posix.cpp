@@ -61,7 +61,7 @@ class ReaderPool {
   }
 
  private:
-  static constexpr int kReaders = 4;
+  static constexpr int kReaders = 8;
 
   ReaderPool() {
     for (int i = 0; i < kReaders; ++i) std::thread([this] { Serve(); }).detach();
