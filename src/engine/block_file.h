@@ -211,7 +211,6 @@ class BlockFile {
   std::uint64_t position_ = 0;
   const std::string fileName_;
   platform::ReadOnlyFile file_;       // synchronous handle; not open after a failed open
-  platform::ReadOnlyFile asyncFile_;  // overlapped handle for prefetching; may be absent
   std::uint32_t blockShift_;
   std::uint32_t blockSize_;
   std::uint32_t blockMask_;
@@ -221,7 +220,9 @@ class BlockFile {
   std::int32_t pending_ = 0;  // asynchronous reads started and not yet applied (attached ones)
   std::uint32_t readError_ = 0;  // system error of the last failed block read
   std::uint64_t pinned_ = BlockCache::kNone;  // block most recently returned by PeekBlock
-  std::shared_ptr<AsyncLink> link_;  // shared with outstanding read records
+  // Shared with outstanding read records; holds the overlapped handle, so a handle that reads
+  // are still using stays open after the object is gone.
+  std::shared_ptr<AsyncLink> link_;
   ReadFaultHook faultHook_;
 
   // Fixed after construction.

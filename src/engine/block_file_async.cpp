@@ -17,7 +17,7 @@ constexpr std::uint32_t kCompletionWaitMs = 100;
 
 bool BlockFile::StartAsyncBlockRead(std::uint64_t block) {
   // Completions are delivered to the starting thread only; the creator is the one that waits.
-  if (!asyncFile_.IsOpen() || platform::CurrentThreadId() != creatorThread_) return false;
+  if (!link_->file.IsOpen() || platform::CurrentThreadId() != creatorThread_) return false;
   const ReadFault fault = AskFaultHook(block, ReadStage::StartAsync);
   if (fault.kind == ReadFault::Fail) {
     SetStatus(BlockFileStatus::ReadFailed, fault.osError);
@@ -28,7 +28,7 @@ bool BlockFile::StartAsyncBlockRead(std::uint64_t block) {
   auto* record = new AsyncReadRecord{link_, block, buffer};
   cache_->Insert(block, BlockEntry{buffer, false, false, 0, record});
   std::uint32_t err = 0;
-  if (!platform::StartAsyncRead(asyncFile_, block << blockShift_, buffer, blockSize_,
+  if (!platform::StartAsyncRead(link_->file, block << blockShift_, buffer, blockSize_,
                                 &BlockFile::OnReadCompleted, record, &err)) {
     cache_->Remove(block);
     FreeBlockBuffer(buffer);
