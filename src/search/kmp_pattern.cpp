@@ -1,0 +1,112 @@
+#include "search/kmp_pattern.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "search/case_tables.h"
+
+namespace orvane::search {
+
+namespace {
+
+// Collects the code units whose table entry is v into out[0..1]; false when there are more
+// than two. With a single unit both slots hold it.
+bool Preimages(const std::uint16_t* table, std::uint16_t v, std::uint16_t out[2]) {
+  int count = 0;
+  for (std::uint32_t c = 0; c < 65536; ++c) {
+    if (table[c] != v) continue;
+    if (count == 2) return false;
+    out[count++] = static_cast<std::uint16_t>(c);
+  }
+  if (count == 1) out[1] = out[0];
+  return count > 0;
+}
+
+}  // namespace
+
+KmpPattern::KmpPattern(std::u16string_view pattern, bool caseSensitive) { Prepare(pattern, caseSensitive); }
+
+void KmpPattern::Prepare(std::u16string_view pattern, bool caseSensitive) {
+  pattern_.assign(pattern);
+  m_ = static_cast<std::int32_t>(pattern_.size());
+  caseFlag_ = caseSensitive;
+  table_ = CaseTable(caseSensitive);
+  const auto f = [this](std::int32_t k) { return table_[static_cast<std::uint16_t>(pattern_.c_str()[k])]; };
+
+  // Failure links; the pattern's terminating NUL stands at index m.
+  next_.assign(static_cast<std::size_t>(m_) + 1, 0);
+  next_[0] = -1;
+  std::int32_t i = 0, j = -1;
+  while (i < m_) {
+    while (j >= 0 && f(i) != f(j)) j = next_[j];
+    ++i;
+    ++j;
+    next_[i] = f(i) == f(j) ? next_[j] : j;
+  }
+  state_ = 0;
+  mark_ = -1;
+
+  folded_.resize(static_cast<std::size_t>(m_));
+  for (std::int32_t k = 0; k < m_; ++k) folded_[k] = f(k);
+  vector_ = m_ > 0 && Preimages(table_, folded_[0], first_) && Preimages(table_, folded_[m_ - 1], last_);
+}
+
+bool KmpPattern::SearchReference(const char16_t* text, std::size_t n) {
+  Reset();
+  for (std::size_t i = 0; i < n && !Complete(); ++i) Step(text[i]);
+  Finish();
+  return mark_ >= 0;
+}
+
+bool KmpPattern::Search(const char16_t* text, std::size_t n) {
+  const bool found = Find(text, n, 0) >= 0;
+  state_ = found ? m_ : 0;
+  mark_ = found ? m_ : -1;
+  return found;
+}
+
+bool KmpPattern::ConfirmMiddle(const std::uint16_t* p) const {
+  for (std::int32_t j = 1; j < m_ - 1; ++j)
+    if (table_[p[j]] != folded_[j]) return false;
+  return true;
+}
+
+std::ptrdiff_t KmpPattern::Find(const char16_t* text, std::size_t n, std::size_t from) const {
+  const std::size_t m = static_cast<std::size_t>(m_);
+  if (from > n) return -1;
+  if (m == 0) return static_cast<std::ptrdiff_t>(from);
+  if (n - from < m) return -1;
+  const std::uint16_t* t = reinterpret_cast<const std::uint16_t*>(text);
+  const std::size_t lastStart = n - m;
+  std::size_t i = from;
+#if defined(__SSE2__)
+  if (vector_) {
+    const __m128i f0 = _mm_set1_epi16(static_cast<short>(first_[0]));
+    const __m128i f1 = _mm_set1_epi16(static_cast<short>(first_[1]));
+    const __m128i l0 = _mm_set1_epi16(static_cast<short>(last_[0]));
+    const __m128i l1 = _mm_set1_epi16(static_cast<short>(last_[1]));
+    // Eight candidate starts i..i+7 per step, all of them <= lastStart, so both loads stay
+    // inside the text.
+    for (; i + 8 <= lastStart + 1; i += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + i + m - 1));
+      const __m128i hit = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi16(a, f0), _mm_cmpeq_epi16(a, f1)),
+                                        _mm_or_si128(_mm_cmpeq_epi16(b, l0), _mm_cmpeq_epi16(b, l1)));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+      while (mask != 0) {  // two mask bits per unit
+        const unsigned lane = static_cast<unsigned>(__builtin_ctz(mask)) / 2;
+        if (ConfirmMiddle(t + i + lane)) return static_cast<std::ptrdiff_t>(i + lane);
+        mask &= ~(3u << (2 * lane));
+      }
+    }
+  }
+#endif
+  const std::uint16_t first = folded_[0], last = folded_[m - 1];
+  for (; i <= lastStart; ++i)
+    if (table_[t[i]] == first && table_[t[i + m - 1]] == last && ConfirmMiddle(t + i))
+      return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
+
+}  // namespace orvane::search
