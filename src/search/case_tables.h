@@ -7,8 +7,9 @@
 //   proper case pair, that is where converting the result back to upper case gives c again.
 //   The runtimes disagree exactly on the one-way mappings (Kelvin sign to k, Ohm sign to omega,
 //   capital I with dot to i, the title-case digraphs, capital sharp s); dropping those makes the
-//   table the same on every platform and leaves every folded value with at most two code units
-//   (itself and its upper-case partner) that map to it.
+//   table the same on every platform. Every folded value folds to itself and has at most one
+//   other code unit (its upper-case partner) folding to it; the table is built to keep that.
+// - partner: for a folded value v the other unit whose lower entry is v, else v itself.
 // - space: the runtime's wide white space, plus the no-break spaces U+00A0, U+2007 and U+202F,
 //   which one runtime counts and another does not.
 //
@@ -25,6 +26,7 @@ void FillCaseTables();
 
 const std::uint16_t* IdentityTable();
 const std::uint16_t* LowerTable();
+const std::uint16_t* PartnerTable();
 // The table a matcher compares through: identity when case-sensitive, else lower.
 inline const std::uint16_t* CaseTable(bool caseSensitive) {
   return caseSensitive ? IdentityTable() : LowerTable();

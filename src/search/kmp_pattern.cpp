@@ -8,23 +8,6 @@
 
 namespace orvane::search {
 
-namespace {
-
-// Collects the code units whose table entry is v into out[0..1]; false when there are more
-// than two. With a single unit both slots hold it.
-bool Preimages(const std::uint16_t* table, std::uint16_t v, std::uint16_t out[2]) {
-  int count = 0;
-  for (std::uint32_t c = 0; c < 65536; ++c) {
-    if (table[c] != v) continue;
-    if (count == 2) return false;
-    out[count++] = static_cast<std::uint16_t>(c);
-  }
-  if (count == 1) out[1] = out[0];
-  return count > 0;
-}
-
-}  // namespace
-
 KmpPattern::KmpPattern(std::u16string_view pattern, bool caseSensitive) { Prepare(pattern, caseSensitive); }
 
 void KmpPattern::Prepare(std::u16string_view pattern, bool caseSensitive) {
@@ -49,7 +32,15 @@ void KmpPattern::Prepare(std::u16string_view pattern, bool caseSensitive) {
 
   folded_.resize(static_cast<std::size_t>(m_));
   for (std::int32_t k = 0; k < m_; ++k) folded_[k] = f(k);
-  vector_ = m_ > 0 && Preimages(table_, folded_[0], first_) && Preimages(table_, folded_[m_ - 1], last_);
+  // The units that fold to the first and the last pattern unit: the folded value itself and,
+  // without case, its partner.
+  if (m_ > 0) {
+    const std::uint16_t* partner = caseFlag_ ? IdentityTable() : PartnerTable();
+    first_[0] = folded_[0];
+    first_[1] = partner[folded_[0]];
+    last_[0] = folded_[m_ - 1];
+    last_[1] = partner[folded_[m_ - 1]];
+  }
 }
 
 bool KmpPattern::SearchReference(const char16_t* text, std::size_t n) {
@@ -81,7 +72,7 @@ std::ptrdiff_t KmpPattern::Find(const char16_t* text, std::size_t n, std::size_t
   const std::size_t lastStart = n - m;
   std::size_t i = from;
 #if defined(__SSE2__)
-  if (vector_) {
+  {
     const __m128i f0 = _mm_set1_epi16(static_cast<short>(first_[0]));
     const __m128i f1 = _mm_set1_epi16(static_cast<short>(first_[1]));
     const __m128i l0 = _mm_set1_epi16(static_cast<short>(last_[0]));

@@ -8,8 +8,8 @@
 // - the fast path (Search, Find): candidate starts are those where the first and the last
 //   pattern unit both match, tested eight units at a time with vector compares, each candidate
 //   then confirmed unit by unit. This works because a folded value has at most two code units
-//   mapping to it (see case_tables.h); a pattern for which that does not hold, or a machine
-//   without the vector unit, uses a scalar loop with the same test.
+//   folding to it (see case_tables.h). Without the vector unit a scalar loop makes the same
+//   test.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +72,6 @@ class KmpPattern {
   std::vector<std::uint16_t> folded_;     // table_ entry of every pattern unit
   std::uint16_t first_[2] = {0, 0};       // the units whose entry equals folded_[0]
   std::uint16_t last_[2] = {0, 0};        // the units whose entry equals folded_[m - 1]
-  bool vector_ = false;                   // first_/last_ hold every such unit
 };
 
 }  // namespace orvane::search

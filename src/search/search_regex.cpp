@@ -1,5 +1,9 @@
 #include "search/search_regex.h"
 
+#include <vector>
+
+#include <pcre2posix.h>
+
 namespace orvane::search {
 
 namespace {
@@ -8,31 +12,38 @@ constexpr std::size_t kMatchSlots = 1024;
 
 }  // namespace
 
-CSearchRegex::CSearchRegex(bool caseSensitive) : SearchMatcher(caseSensitive) {}
+struct CSearchRegex::Compiled {
+  regex_t regex{};                 // the compiled program, group count and error offset
+  bool compiled = false;           // regex holds a compiled expression
+  std::string narrow;              // scratch: the line as 8-bit text
+  std::vector<regmatch_t> slots;   // scratch: match slots of FindRanges
+};
+
+CSearchRegex::CSearchRegex(bool caseSensitive) : SearchMatcher(caseSensitive), re_(std::make_unique<Compiled>()) {}
 
 CSearchRegex::~CSearchRegex() {
-  if (compiled_) regfree(&regex_);
+  if (re_->compiled) regfree(&re_->regex);
 }
 
 bool CSearchRegex::Compile(const char16_t* pattern) {
   std::string narrow;
   for (const char16_t* p = pattern; *p; ++p) narrow.push_back(static_cast<char>(*p & 0xFF));
-  if (compiled_) regfree(&regex_);
-  compiled_ = false;
-  regex_ = regex_t{};
-  if (regcomp(&regex_, narrow.c_str(), caseSensitive_ ? 0 : REG_ICASE) != 0) {
+  if (re_->compiled) regfree(&re_->regex);
+  re_->compiled = false;
+  re_->regex = regex_t{};
+  if (regcomp(&re_->regex, narrow.c_str(), caseSensitive_ ? 0 : REG_ICASE) != 0) {
     errorText_ = "Could not compile regular expression";
     return false;
   }
   errorText_.clear();
-  compiled_ = true;
+  re_->compiled = true;
   return true;
 }
 
 std::size_t CSearchRegex::Narrow(const char16_t* text, std::int32_t length) {
   const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
-  narrow_.resize(n);
-  char* out = narrow_.data();
+  re_->narrow.resize(n);
+  char* out = re_->narrow.data();
   for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(text[i] & 0xFF);
   return n;
 }
@@ -41,28 +52,28 @@ std::size_t CSearchRegex::Narrow(const char16_t* text, std::int32_t length) {
 // whose low byte is 0 (a NUL in the file, or U+0100, U+4E00 ...) does not hide the rest of the
 // line from the expression.
 bool CSearchRegex::Match(const char16_t* text, std::int32_t length, MatchRanges* ranges) {
-  if (!compiled_) return false;
+  if (!re_->compiled) return false;
   const std::size_t n = Narrow(text, length);
   regmatch_t whole;
   whole.rm_so = 0;
   whole.rm_eo = static_cast<regoff_t>(n);
-  if (regexec(&regex_, narrow_.c_str(), 0, &whole, REG_STARTEND) != 0) return false;
+  if (regexec(&re_->regex, re_->narrow.c_str(), 0, &whole, REG_STARTEND) != 0) return false;
   if (ranges) *ranges = FindRanges(text, length);
   return true;
 }
 
 MatchRanges CSearchRegex::FindRanges(const char16_t* text, std::int32_t length) {
   MatchRanges result;
-  if (!compiled_) return result;
+  if (!re_->compiled) return result;
   const std::size_t n = Narrow(text, length);
-  slots_.resize(kMatchSlots);
+  re_->slots.resize(kMatchSlots);
   MatchRanges found;
   for (std::size_t k = n + 1; k-- > 0;) {
-    for (regmatch_t& s : slots_) s.rm_so = s.rm_eo = 0;
-    slots_[0].rm_eo = static_cast<regoff_t>(n - k);  // the suffix from k, by its length
-    if (regexec(&regex_, narrow_.c_str() + k, kMatchSlots, slots_.data(), REG_STARTEND) != 0) continue;
+    for (regmatch_t& s : re_->slots) s.rm_so = s.rm_eo = 0;
+    re_->slots[0].rm_eo = static_cast<regoff_t>(n - k);  // the suffix from k, by its length
+    if (regexec(&re_->regex, re_->narrow.c_str() + k, kMatchSlots, re_->slots.data(), REG_STARTEND) != 0) continue;
     found.clear();
-    for (const regmatch_t& s : slots_)
+    for (const regmatch_t& s : re_->slots)
       if (s.rm_so >= 0 && s.rm_eo > s.rm_so)
         found.push_back({static_cast<std::int32_t>(k + static_cast<std::size_t>(s.rm_so)),
                          static_cast<std::int32_t>(s.rm_eo - s.rm_so)});

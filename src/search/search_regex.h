@@ -1,11 +1,10 @@
 // The regular-expression matcher, through PCRE2's POSIX interface. Patterns and lines are
 // handed over as 8-bit text: every UTF-16 code unit becomes the byte of its low 8 bits, so
-// U+0141 is seen as 0x41 ('A').
+// U+0141 is seen as 0x41 ('A'). PCRE2's header stays inside the implementation: its POSIX names
+// clash with the C library's own <regex.h>.
 #pragma once
+#include <memory>
 #include <string>
-#include <vector>
-
-#include <pcre2posix.h>
 
 #include "search/search_matcher.h"
 
@@ -30,13 +29,12 @@ class CSearchRegex : public SearchMatcher {
   static MatchRanges Merge(MatchRanges a, const MatchRanges& r);
 
  private:
-  // Converts the text to 8-bit into narrow_ and returns its length.
+  struct Compiled;  // the compiled expression and the scratch buffers
+
+  // Converts the text to 8-bit into the scratch buffer and returns its length.
   std::size_t Narrow(const char16_t* text, std::int32_t length);
 
-  regex_t regex_{};                     // the compiled program, group count and error offset
-  bool compiled_ = false;               // regex_ holds a compiled expression
-  std::string narrow_;                  // scratch: the line as 8-bit text
-  std::vector<regmatch_t> slots_;       // scratch: match slots of FindRanges
+  std::unique_ptr<Compiled> re_;  // always present
 };
 
 }  // namespace orvane::search
