@@ -3,10 +3,50 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ORVANE_SEARCH_AVX2 1
+#endif
 
 #include "search/case_tables.h"
 
 namespace orvane::search {
+
+#if defined(ORVANE_SEARCH_AVX2)
+namespace {
+
+bool HasAvx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+// Sixteen candidate starts per step, i..i+15, all <= lastStart; advances i past the candidates
+// it has ruled out. Returns the first confirmed start, or -1.
+template <typename Confirm>
+__attribute__((target("avx2"))) std::ptrdiff_t ScanAvx2(const std::uint16_t* t, std::size_t m, std::size_t lastStart,
+                                                       const std::uint16_t first[2], const std::uint16_t last[2],
+                                                       std::size_t& i, Confirm confirm) {
+  const __m256i f0 = _mm256_set1_epi16(static_cast<short>(first[0]));
+  const __m256i f1 = _mm256_set1_epi16(static_cast<short>(first[1]));
+  const __m256i l0 = _mm256_set1_epi16(static_cast<short>(last[0]));
+  const __m256i l1 = _mm256_set1_epi16(static_cast<short>(last[1]));
+  for (; i + 16 <= lastStart + 1; i += 16) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + i + m - 1));
+    const __m256i hit = _mm256_and_si256(_mm256_or_si256(_mm256_cmpeq_epi16(a, f0), _mm256_cmpeq_epi16(a, f1)),
+                                         _mm256_or_si256(_mm256_cmpeq_epi16(b, l0), _mm256_cmpeq_epi16(b, l1)));
+    unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+    while (mask != 0) {  // two mask bits per unit
+      const unsigned lane = static_cast<unsigned>(__builtin_ctz(mask)) / 2;
+      if (confirm(t + i + lane)) return static_cast<std::ptrdiff_t>(i + lane);
+      mask &= ~(3u << (2 * lane));
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+#endif
 
 KmpPattern::KmpPattern(std::u16string_view pattern, bool caseSensitive) { Prepare(pattern, caseSensitive); }
 
@@ -71,6 +111,13 @@ std::ptrdiff_t KmpPattern::Find(const char16_t* text, std::size_t n, std::size_t
   const std::uint16_t* t = reinterpret_cast<const std::uint16_t*>(text);
   const std::size_t lastStart = n - m;
   std::size_t i = from;
+#if defined(ORVANE_SEARCH_AVX2)
+  if (lastStart - from >= 15 && HasAvx2()) {
+    const std::ptrdiff_t at = ScanAvx2(t, m, lastStart, first_, last_, i,
+                                       [this](const std::uint16_t* p) { return ConfirmMiddle(p); });
+    if (at >= 0) return at;
+  }
+#endif
 #if defined(__SSE2__)
   {
     const __m128i f0 = _mm_set1_epi16(static_cast<short>(first_[0]));
