@@ -13,6 +13,9 @@ void CSearchBoolean::Reset() {
   termArray_.clear();
   terms_.clear();
   program_.clear();
+  tree_.clear();
+  roots_.clear();
+  useTree_ = false;
   stack_.clear();
   termCount_ = 0;
   token_ = kNone;
@@ -169,6 +172,7 @@ bool CSearchBoolean::Compile(const char16_t* expression) {
   }
   for (const auto& t : terms_) termArray_.push_back(t.get());
   stack_.reserve(program_.size() + 1);
+  BuildTree();
   errorText_.clear();
   return true;
 }
@@ -212,8 +216,51 @@ bool CSearchBoolean::Run() {
   return stack_.back() != 0;
 }
 
+void CSearchBoolean::BuildTree() {
+  std::vector<std::int32_t> nodes;  // node indices, as the program's stack would hold values
+  std::vector<int> depth;           // tree depth per node
+  for (const Instruction& ins : program_) {
+    Node node{ins.opcode, ins.argument};
+    const int operands = ins.opcode == kTerm ? 0 : ins.opcode == kNot ? 1 : ins.opcode == kChoice ? 3 : 2;
+    int d = 0;
+    for (int k = operands - 1; k >= 0; --k) {
+      node.operand[k] = nodes.back();
+      nodes.pop_back();
+      d = std::max(d, depth[static_cast<std::size_t>(node.operand[k])]);
+    }
+    nodes.push_back(static_cast<std::int32_t>(tree_.size()));
+    tree_.push_back(node);
+    depth.push_back(d + 1);
+    if (d + 1 > kMaxTreeDepth) {
+      tree_.clear();
+      return;
+    }
+  }
+  roots_ = nodes;
+  useTree_ = true;
+}
+
+bool CSearchBoolean::EvaluateNode(std::int32_t index, const char16_t* text, std::size_t n) {
+  const Node& node = tree_[static_cast<std::size_t>(index)];
+  const auto operand = [&](int k) { return EvaluateNode(node.operand[k], text, n); };
+  switch (node.opcode) {
+    case kTerm: return termArray_[static_cast<std::size_t>(node.argument)]->Search(text, n);
+    case kNot: return !operand(0);
+    case kAnd: return operand(0) && operand(1);
+    case kOr: return operand(0) || operand(1);
+    case kEqv: return operand(0) == operand(1);
+    case kChoice: return operand(0) ? operand(1) : operand(2);
+    default: return operand(0) != operand(1);  // kXor, kNeq
+  }
+}
+
 bool CSearchBoolean::Evaluate(const char16_t* text, std::int32_t length) {
   const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+  if (useTree_) {
+    for (std::int32_t root : roots_)  // side-by-side expressions must all hold
+      if (!EvaluateNode(root, text, n)) return false;
+    return true;
+  }
   for (KmpPattern* t : termArray_) t->Search(text, n);
   return Run();
 }

@@ -50,7 +50,9 @@ class CSearchBoolean : public SearchMatcher {
   // Every occurrence of every term (negated ones too), ordered by start.
   MatchRanges FindRanges(const char16_t* text, std::int32_t length) override;
 
-  // Whether the expression is true for the text: terms found by the fast search.
+  // Whether the expression is true for the text: terms found by the fast search, each looked
+  // for only when the operators still need its value (the other operand of an AND that is
+  // false, or of an OR that is true, decides alone).
   bool Evaluate(const char16_t* text, std::int32_t length);
   // The same answer from one pass over the text that advances every term's failure-link
   // search together; the reference for Evaluate.
@@ -61,8 +63,19 @@ class CSearchBoolean : public SearchMatcher {
   const KmpPattern& Term(std::size_t i) const { return *terms_[i]; }
 
  private:
+  // The program as a tree, for evaluation that skips terms whose value is not needed.
+  struct Node {
+    std::int32_t opcode;
+    std::int32_t argument;                 // term number for kTerm
+    std::int32_t operand[3] = {-1, -1, -1}; // NOT: [0]; binary: left, right; CHOICE: condition, consequence, alternative
+  };
+  // Trees deeper than this (long chains of operators) are evaluated by running the program.
+  static constexpr int kMaxTreeDepth = 64;
+
   void Reset();
   bool Run();  // runs the program over the terms' marks
+  void BuildTree();
+  bool EvaluateNode(std::int32_t node, const char16_t* text, std::size_t n);
 
   // Tokenizer.
   char16_t At(std::uint32_t p) const { return p < text_.size() ? text_[p] : u'\0'; }
@@ -78,6 +91,9 @@ class CSearchBoolean : public SearchMatcher {
   void Emit(std::int32_t opcode, std::int32_t argument = -1) { program_.push_back({opcode, argument}); }
 
   std::vector<Instruction> program_;
+  std::vector<Node> tree_;                           // built from program_ at the end of Compile
+  std::vector<std::int32_t> roots_;                  // one per top-level expression; empty = no tree
+  bool useTree_ = false;                             // the tree is no deeper than kMaxTreeDepth
   std::vector<std::int32_t> stack_;                  // evaluation scratch
   std::vector<std::unique_ptr<KmpPattern>> terms_;   // in the order they stand in the expression
   std::vector<KmpPattern*> termArray_;               // the same patterns, built at the end of Compile

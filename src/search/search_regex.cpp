@@ -4,6 +4,10 @@
 
 #include <pcre2posix.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvane::search {
 
 namespace {
@@ -44,7 +48,17 @@ std::size_t CSearchRegex::Narrow(const char16_t* text, std::int32_t length) {
   const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
   re_->narrow.resize(n);
   char* out = re_->narrow.data();
-  for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(text[i] & 0xFF);
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen units at a time: keep each unit's low byte, then pack the words into bytes.
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  for (; i + 16 <= n; i += 16) {
+    const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)), low);
+    const __m128i b = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + 8)), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(a, b));
+  }
+#endif
+  for (; i < n; ++i) out[i] = static_cast<char>(text[i] & 0xFF);
   return n;
 }
 

@@ -67,7 +67,8 @@ TEST(SearchDifferential, BooleanEvaluationAgreesWithOnePassReference) {
   for (int round = 0; round < 5000; ++round) {
     const bool caseSensitive = round % 2 == 0;
     std::u16string expression;
-    const int terms = 1 + static_cast<int>(rng() % 4);
+    // Mostly short expressions; some long operator chains, evaluated by running the program.
+    const int terms = round % 50 == 0 ? 70 + static_cast<int>(rng() % 10) : 1 + static_cast<int>(rng() % 4);
     for (int t = 0; t < terms; ++t) {
       if (t > 0) expression += kOperators[rng() % std::size(kOperators)];
       if (rng() % 4 == 0) expression += u"not ";

@@ -25,6 +25,7 @@ TEST(CSearchRegex, MatchesAndRanges) {
       // Units above U+00FF are seen by their low byte: U+0141 is 'A'.
       {u"A", u"\u0141", true, true, {{0, 1}}},
       {u"xA", u"x\u0141", true, true, {{0, 2}}},
+      {u"zA$", std::u16string(30, u'\u4E78') + u"z\u0141", true, true, {{30, 2}}},  // a long line
       // A unit whose low byte is 0 does not end the line for the expression.
       {u"end$", u"a\u0100end", true, true, {{2, 3}}},
       {u"end", std::u16string(u"a\0end", 5), true, true, {{2, 3}}},
