@@ -10,8 +10,14 @@ bool CSearchLiteral::Compile(const char16_t* pattern) {
   return true;
 }
 
+namespace {
+
+std::size_t Units(std::int32_t length) { return length > 0 ? static_cast<std::size_t>(length) : 0; }
+
+}  // namespace
+
 bool CSearchLiteral::Match(const char16_t* text, std::int32_t length, MatchRanges* ranges) {
-  if (!pattern_.Search(text, static_cast<std::size_t>(length))) return false;
+  if (!pattern_.Search(text, Units(length))) return false;
   if (ranges) *ranges = FindRanges(text, length);
   return true;
 }
@@ -19,7 +25,7 @@ bool CSearchLiteral::Match(const char16_t* text, std::int32_t length, MatchRange
 void AppendOccurrences(const KmpPattern& pattern, const char16_t* text, std::int32_t length, MatchRanges& out) {
   const std::int32_t m = pattern.Length();
   if (m == 0) return;  // an empty pattern has nothing to highlight
-  const std::size_t n = static_cast<std::size_t>(length);
+  const std::size_t n = Units(length);
   for (std::ptrdiff_t p = pattern.Find(text, n, 0); p >= 0;
        p = pattern.Find(text, n, static_cast<std::size_t>(p) + 1))
     out.push_back({static_cast<std::int32_t>(p), m});
