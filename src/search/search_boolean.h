@@ -2,9 +2,11 @@
 // a line when they occur in it) joined by operators. Compile turns it into a list of terms and a
 // postfix program; Match finds which terms occur and runs the program.
 //
-// Operators, the word ones in any letter case: and & && | or || | xor ^ | != | eqv = == |
-// prefix not ~ ! | condition ? consequence : alternative | ( ). All binary operators share one
-// precedence and group from the left. Expressions written side by side must all be true.
+// Operators (the word ones in any letter case), one spelling per quote:
+//   AND "and" "&" "&&"   OR "or" "|" "||"   XOR "xor" "^"   NEQ "!="   EQV "eqv" "=" "=="
+//   prefix NOT "not" "~" "!"   condition "?" consequence ":" alternative   grouping "(" ")".
+// All binary operators share one precedence and group from the left. Expressions written side
+// by side must all be true.
 // A term is a word ended by a space or ")", or a double-quoted text; a backslash takes the
 // next unit literally (a backslash at the very end of the expression stands for itself).
 #pragma once
