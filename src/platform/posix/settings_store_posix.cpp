@@ -19,11 +19,13 @@
 // flushes it to the disk and renames it over the old file. A crash or a full disk therefore
 // leaves either the old or the new file, never a mixture.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -387,10 +389,50 @@ bool ReadSettingsKey(const SettingsRoot& root, const std::string& path,
   return true;
 }
 
+namespace {
+
+// Holds an exclusive lock on a folder, so that two processes that update the same settings file
+// at once do not lose each other's values between reading and replacing it.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ >= 0) {
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+// A settings file that is a symbolic link (kept elsewhere by the user) is replaced at its
+// target, so the link stays.
+void FollowLink(KeyFile* key) {
+  struct stat st;
+  if (lstat(key->file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return;
+  char* target = realpath(key->file.c_str(), nullptr);
+  if (!target) return;  // a dangling link is replaced by the file itself
+  key->file = target;
+  std::free(target);
+  key->folder = key->file.substr(0, key->file.find_last_of('/'));
+  if (key->folder.empty()) key->folder = "/";
+}
+
+}  // namespace
+
 bool WriteSettingsKey(const SettingsRoot& root, const std::string& path,
                       const std::vector<StoreValue>& values) {
   std::optional<KeyFile> key = LocateKey(root, path);
   if (!key || !posix::MakeFolders(key->folder, kFolderMode)) return false;
+  FolderLock lock(key->folder);
+  FollowLink(&*key);
   std::string text;
   bool missing = false;
   std::vector<std::string> lines;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <thread>
 
 #include "platform/paths.h"
 #include "settings/catalogue.h"
@@ -139,6 +140,39 @@ TEST(SettingsFile, FailedWriteKeepsThePreviousFile) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(ReadText(key.file), before);
   EXPECT_EQ(std::distance(fs::directory_iterator(key.file.parent_path()), fs::directory_iterator()), 1);
+}
+
+// Two writers that each add values one at a time: every value of both must survive, so reading,
+// changing and replacing the file has to be one step.
+TEST(SettingsFile, ConcurrentWritersLoseNothing) {
+  FileKey key;
+  auto writer = [&](char prefix) {
+    for (int i = 0; i < 60; ++i) {
+      PlainHeap heap = key.Heap();
+      heap.SetInt(prefix + std::to_string(i), static_cast<std::uint32_t>(i));
+      EXPECT_TRUE(heap.SaveToRegistry());
+    }
+  };
+  std::thread a(writer, 'A'), b(writer, 'B');
+  a.join();
+  b.join();
+  PlainHeap all = key.Heap();
+  ASSERT_TRUE(all.LoadFromRegistry());
+  EXPECT_EQ(all.AllVariables().size(), 120u);
+}
+
+TEST(SettingsFile, ALinkedFileIsUpdatedAtItsTarget) {
+  FileKey key;
+  const fs::path target = key.dir.path() / "dotfiles" / "orvane.conf";
+  fs::create_directories(target.parent_path());
+  std::ofstream(target) << "\"Kept\" = dword:1\n";
+  fs::create_directories(key.file.parent_path());
+  fs::create_symlink(target, key.file);
+  PlainHeap heap = key.Heap();
+  heap.SetInt("TabSize", 4);
+  ASSERT_TRUE(heap.SaveToRegistry());
+  EXPECT_TRUE(fs::is_symlink(key.file));
+  EXPECT_EQ(ReadText(target), "\"Kept\" = dword:1\n\"TabSize\" = dword:4\n");
 }
 
 TEST(SettingsFile, KeyPathsCannotLeaveTheRoot) {
