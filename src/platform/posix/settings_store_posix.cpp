@@ -439,7 +439,10 @@ bool WriteSettingsKey(const SettingsRoot& root, const std::string& path,
   if (ReadWholeFile(key->file, &text, &missing)) {
     lines = SplitLines(text);
   } else if (missing) {
-    lines.push_back("# Orvane settings, key " + path + ".");
+    std::string shown = path;  // a comment line: no control character may end it early
+    for (char& c : shown)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    lines.push_back("# Orvane settings, key " + shown + ".");
   } else {
     return false;  // an existing file we cannot read must not be replaced
   }
