@@ -1,6 +1,7 @@
 // Finding the few bytes that matter to the text parser (NUL, tab, line feed, carriage return)
 // in a buffer without examining the others one at a time: a 64-byte block becomes a bit mask
-// of its control bytes, with SSE2 where the target has it and eight bytes per step otherwise.
+// of its (candidate) control bytes, with SSE2 where the target has it and eight bytes per step
+// otherwise.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,18 +34,16 @@ inline std::uint64_t TextControlMaskPortable(const std::uint8_t* p) {
   return mask;
 }
 
-// Bit i set when p[i] is a control byte, for the 64 bytes at p.
-inline std::uint64_t TextControlMask(const std::uint8_t* p) {
+// Bit i set when p[i] may be a control byte, for the 64 bytes at p: every control byte is
+// marked, and with SSE2 also the other bytes below 14 (rare in text; the caller checks each
+// marked byte with IsTextControl). Two operations per 16 bytes instead of eight.
+inline std::uint64_t TextControlCandidates(const std::uint8_t* p) {
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8(10);
-  const __m128i cr = _mm_set1_epi8(13);
-  const __m128i tab = _mm_set1_epi8(9);
-  const __m128i nul = _mm_setzero_si128();
+  const __m128i limit = _mm_set1_epi8(13);
   auto mask16 = [&](const std::uint8_t* q) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                   _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, nul)));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(m)));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);  // v <= 13
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low)));
   };
   return mask16(p) | mask16(p + 16) << 16 | mask16(p + 32) << 32 | mask16(p + 48) << 48;
 #else

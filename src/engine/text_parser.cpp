@@ -36,8 +36,10 @@ void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
   };
   const std::uint8_t* block = data;
   for (; end - block >= 64; block += 64) {
-    for (std::uint64_t mask = TextControlMask(block); mask != 0; mask &= mask - 1)
-      control(block + __builtin_ctzll(mask));
+    for (std::uint64_t mask = TextControlCandidates(block); mask != 0; mask &= mask - 1) {
+      const std::uint8_t* at = block + __builtin_ctzll(mask);
+      if (IsTextControl(*at)) control(at);
+    }
   }
   for (; block != end; ++block)
     if (IsTextControl(*block)) control(block);

@@ -1,5 +1,5 @@
-// The control-byte masks against a plain loop, for the processor-specific and the portable form
-// (the portable one is what targets without SSE2 run).
+// The control-byte masks against a plain loop: the portable one (what targets without SSE2
+// run) exactly, the fast one as a superset limited to bytes below 14.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -9,7 +9,7 @@
 namespace orvane::engine {
 namespace {
 
-TEST(TextControlMask, MatchesPlainLoop) {
+TEST(TextControlMask, MarksEveryControlByte) {
   std::mt19937 rng(7);
   std::uint8_t block[64];
   for (int round = 0; round < 2000; ++round) {
@@ -20,7 +20,13 @@ TEST(TextControlMask, MatchesPlainLoop) {
     for (int i = 0; i < 64; ++i)
       if (IsTextControl(block[i])) expected |= std::uint64_t{1} << i;
     ASSERT_EQ(TextControlMaskPortable(block), expected) << round;
-    ASSERT_EQ(TextControlMask(block), expected) << round;
+    // The fast form may mark other bytes below 14 too, never a byte that could matter less.
+    const std::uint64_t candidates = TextControlCandidates(block);
+    ASSERT_EQ(candidates & expected, expected) << round;
+    for (int i = 0; i < 64; ++i)
+      if (candidates >> i & 1) {
+        ASSERT_LT(block[i], 14) << round;
+      }
   }
 }
 
