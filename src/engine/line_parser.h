@@ -17,9 +17,11 @@
 // The queue of finished lines: FrontLine gives the oldest one, PopLine removes it. A pointer from
 // FrontLine stays valid until the next call that feeds, flushes, resets, switches mode or pops.
 // The queue recycles its record slots: in counting mode no record is allocated per line and
-// records carry no text or runs (slots given back by PopLine(true) are reused as they are), so a scanner over hundreds of millions of lines should drain with
+// records carry no text or runs (slots given back by PopLine(true) are reused as they are), so
+// a scanner over hundreds of millions of lines should drain with
 //     while (const LineRecord* r = parser.FrontLine()) { use(*r); parser.PopLine(true); }
-// after every PutBytes. PopLine(false) and TakeLine hand a record over to the caller instead.
+// after every PutBytes. PopLine(false) and TakeLine hand a record over to the caller instead
+// (in storing mode its text is exactly length + 1 units, no trimming needed).
 //
 // A parser object is used by one thread at a time.
 #pragma once
