@@ -130,6 +130,7 @@ TEST(ReadLine, LongLinesEndOnTheirOwnAndAreCut) {
   Console c(nullptr, 80, 25);
   std::string keys(4097, 'q');
   keys += "tail";
+  ASSERT_TRUE(c.ResetInput(8192));
   c.PushKeys(keys.data(), static_cast<int>(keys.size()));
   std::string out(5000, '\xff');
   c.ReadLine(out.data(), 4999, true, false);
