@@ -1,42 +1,26 @@
-// The lock the console and its allocator use: the plain recursive lock (no owner thread id).
-// Kept behind this one header so the console names a single lock type.
+// The lock the console and its allocator use: the engine's plain recursive lock (no owner
+// thread id), with a scoped holder.
 #pragma once
-#include "platform/critical_section.h"
+#include "engine/owner_lock.h"
 
 namespace orvane::console {
 
-// Recursive lock over the system critical section.
-class ConsoleLock {
- public:
-  ConsoleLock() = default;
-  ~ConsoleLock() {
-    // Take it once more so that a holder on another thread finishes before we go away.
-    cs_.Enter();
-    cs_.Leave();
-  }
-  ConsoleLock(const ConsoleLock&) = delete;
-  ConsoleLock& operator=(const ConsoleLock&) = delete;
+using ConsoleLock = engine::RecursiveLock;
 
-  bool Lock() {
-    cs_.Enter();
-    return true;
-  }
-  void Unlock() { cs_.Leave(); }
-
- private:
-  platform::CriticalSection cs_;
-};
-
-// Scoped holder of one level of a ConsoleLock.
+// Holds one level of a ConsoleLock for a scope. A retired lock (its owner is being destroyed)
+// is not taken and not released.
 class ScopedConsoleLock {
  public:
-  explicit ScopedConsoleLock(ConsoleLock& lock) : lock_(lock) { lock_.Lock(); }
-  ~ScopedConsoleLock() { lock_.Unlock(); }
+  explicit ScopedConsoleLock(ConsoleLock& lock) : lock_(lock), held_(lock.Lock()) {}
+  ~ScopedConsoleLock() {
+    if (held_) lock_.Unlock();
+  }
   ScopedConsoleLock(const ScopedConsoleLock&) = delete;
   ScopedConsoleLock& operator=(const ScopedConsoleLock&) = delete;
 
  private:
   ConsoleLock& lock_;
+  bool held_;
 };
 
 }  // namespace orvane::console
