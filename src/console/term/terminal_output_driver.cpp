@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,13 @@ int NearestCubeStep(int v) {
   for (int i = 1; i < 6; ++i)
     if (std::abs(kCubeLevels[i] - v) < std::abs(kCubeLevels[best] - v)) best = i;
   return best;
+}
+
+// Appends the decimal digits of v.
+void AppendNumber(std::string& out, int v) {
+  char digits[12];
+  const auto result = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, result.ptr);
 }
 
 int Distance(int r1, int g1, int b1, int r2, int g2, int b2) {
@@ -72,10 +80,15 @@ int TerminalOutputDriver::NearestPaletteIndex(std::uint32_t c) {
 std::string TerminalOutputDriver::ColorParameters(bool foreground, std::uint32_t c, ColorMode mode) {
   std::string s = foreground ? "38;" : "48;";
   if (mode == ColorMode::TrueColor) {
-    s += "2;" + std::to_string(Red(c)) + ";" + std::to_string(Green(c)) + ";" +
-         std::to_string(Blue(c));
+    s += "2;";
+    AppendNumber(s, Red(c));
+    s += ';';
+    AppendNumber(s, Green(c));
+    s += ';';
+    AppendNumber(s, Blue(c));
   } else {
-    s += "5;" + std::to_string(NearestPaletteIndex(c));
+    s += "5;";
+    AppendNumber(s, NearestPaletteIndex(c));
   }
   return s;
 }
@@ -91,13 +104,20 @@ void TerminalOutputDriver::ForgetTerminalState() {
 
 void TerminalOutputDriver::MoveTo(int x, int y) {
   if (x == termX_ && y == termY_) return;
-  frame_ += "\x1b[" + std::to_string(y + 1) + ";" + std::to_string(x + 1) + "H";
+  frame_ += "\x1b[";
+  AppendNumber(frame_, y + 1);
+  frame_ += ';';
+  AppendNumber(frame_, x + 1);
+  frame_ += 'H';
   termX_ = x;
   termY_ = y;
 }
 
 void TerminalOutputDriver::SetCellColors(const CellColors& colors) {
   const bool underline = (colors.attribute & 0xFF) != 0;
+  if (colorsKnown_ && underline == underline_ && colors.foreground == termColors_.foreground &&
+      colors.background == termColors_.background)
+    return;  // the common case: a run of cells in one colour
   std::string params;
   auto add = [&](const std::string& p) {
     if (!params.empty()) params += ';';
@@ -155,8 +175,9 @@ void TerminalOutputDriver::Refresh(int x1, int y1, int x2, int y2) {
   colorsKnown_ = false;
   bool painted = false;
   for (int y = y1; y <= y2; ++y) {
+    Cell* row = console_->CellAt(0, y);
     for (int x = x1; x <= x2; ++x) {
-      Cell* cell = console_->CellAt(x, y);
+      Cell* cell = row + x;
       if (!cell->dirty) continue;
       if (!painted) {
         frame_ += "\x1b[?25l";  // no cursor flicker while painting
