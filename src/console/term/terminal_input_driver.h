@@ -2,6 +2,10 @@
 // vocabulary (see TerminalKeyDecoder). Either a reader thread of its own does the reading
 // (Start), the way a window thread feeds the keyboard driver, or, without one, every Poll of
 // the console reads what is waiting.
+//
+// Lock order: the reader thread takes only the console lock (inside PushKeys). Poll runs with
+// the console lock held and therefore never waits for the reader. Stop the driver (or destroy
+// it) before the console it feeds.
 #pragma once
 #include <atomic>
 #include <cstdint>

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <new>
 #include <string>
-#include <thread>
 
 #include "console/console.h"
 #include "console/term/terminal_input_driver.h"
@@ -164,15 +164,20 @@ TEST(TerminalRawMode, RestoredOnEveryWayOut) {
     if (child == 0) {
       const int quiet = ::open("/dev/null", O_WRONLY);  // keep the runtime's last words out
       ::dup2(quiet, 2);
-      new TerminalRawMode(pty.slave, "\x1b[?25h");  // never destroyed
+      // Never destroyed (static storage, so leak checkers stay quiet at exit).
+      alignas(TerminalRawMode) static unsigned char storage[sizeof(TerminalRawMode)];
+      new (storage) TerminalRawMode(pty.slave, "\x1b[?25h");
       if (!IsRaw(pty.slave)) _exit(3);
       switch (k.way) {
         case Way::Exit: std::exit(0);
         case Way::Signal: ::raise(SIGTERM); break;
         case Way::Fault: ::raise(SIGSEGV); break;
-        case Way::UncaughtException:  // nothing catches on a thread of its own
-          std::thread([] { throw std::runtime_error("escaped"); }).join();
+        case Way::UncaughtException: {
+          // An exception leaving a noexcept function ends in std::terminate.
+          void (*volatile thrower)() = [] { throw std::runtime_error("escaped"); };
+          [&]() noexcept { thrower(); }();
           break;
+        }
       }
       _exit(4);
     }
