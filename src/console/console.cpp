@@ -102,11 +102,10 @@ bool Console::RouteMessage(MessageCode message, MessageWParam wParam, MessageLPa
 // --- grid
 
 bool Console::Resize(int columns, int rows, bool notify) {
-  // Sizes whose byte counts would not fit the address space are refused like any other failure.
-  constexpr std::size_t kMaxCells = SIZE_MAX / sizeof(Cell) / 2;
   if (columns < kMinSize || rows < kMinSize) return false;
-  if (static_cast<std::size_t>(columns) > kMaxCells ||
-      static_cast<std::size_t>(rows) > SIZE_MAX / sizeof(Cell*) / 2)
+  // Beyond any screen; refusing keeps the byte counts far from overflow on 32-bit systems.
+  if (columns > kMaxSide || rows > kMaxSide ||
+      static_cast<std::int64_t>(columns) * rows > kMaxCells)
     return false;
   lock_.Lock();
   if (sizeLocked_ || (outputDriver_ && !outputDriver_->CanResize(columns, rows))) {

@@ -60,7 +60,8 @@ class Console {
 
   // --- grid and cells
   // Replaces the grid by a blank one; false (nothing changed) when the size is locked, smaller
-  // than 10 × 10, vetoed by the output driver, or memory runs out. Old contents are not kept.
+  // than 10 × 10 or larger than kMaxSide / kMaxCells, vetoed by the output driver, or memory
+  // runs out. Old contents are not kept.
   bool Resize(int columns, int rows, bool notify);
   int Width();
   int Height();
@@ -139,6 +140,8 @@ class Console {
   const std::vector<std::string>& History() const { return history_; }
 
   static constexpr int kMinSize = 10;
+  static constexpr int kMaxSide = 32767;
+  static constexpr std::int64_t kMaxCells = 1 << 24;
 
  private:
   void BlankCell(Cell& cell) const;

@@ -62,7 +62,8 @@ TEST(ConsoleResize, RefusalsKeepTheOldGrid) {
       {"9 rows", 40, 9, false, false},
       {"locked", 40, 40, true, false},
       {"driver veto", 40, 40, false, true},
-      {"absurd size", 0x7FFFFFFF, 0x7FFFFFFF, false, false},
+      {"too wide", 32768, 40, false, false},
+      {"too many cells", 4100, 4100, false, false},
   };
   for (const Case& k : cases) {
     c.SetSizeLocked(k.locked);
