@@ -205,8 +205,9 @@ void ExpectScreenShowsScene(const std::string& capture, int columns, int rows) {
 TEST(TerminalInTmux, PaintsTheGridIntoARealTerminal) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   test::TempDir dir;
+  // A private server whose socket lives (and goes) with the temporary folder.
   const std::string tmux =
-      "env -u TMUX tmux -L orvane-console-" + std::to_string(getpid()) + " -f /dev/null ";
+      "env -u TMUX tmux -S " + Quote((dir.path() / "tmux.sock").string()) + " -f /dev/null ";
   const std::string painter = "env COLORTERM=truecolor ORVANE_PAINT_DIR=" +
                               Quote(dir.path().string()) + " " +
                               Quote(fs::read_symlink("/proc/self/exe").string()) +
