@@ -33,9 +33,9 @@ struct Engine {
 bool OpenEngine(const Args& args, const std::string& path, Engine* engine) {
   BlockFileSettings settings;
   settings.blockSizeLog2 = static_cast<std::uint32_t>(args.SettingInt("BlockSizeLog2", 13));
-  settings.fileCacheSizeKb = static_cast<std::uint32_t>(args.SettingInt("FileCacheSizeKB", 2048));
+  settings.fileCacheSizeKB = static_cast<std::uint32_t>(args.SettingInt("FileCacheSizeKB", 2048));
   settings.allowNonCached = args.SettingInt("AllowNonCached", 1) != 0;
-  settings.nonCachedMinSizeKb = static_cast<std::uint64_t>(args.SettingInt("NonCachedMinSizeKB", 20480));
+  settings.nonCachedMinSizeKB = static_cast<std::uint32_t>(args.SettingInt("NonCachedMinSizeKB", 20480));
   settings.prefetching = args.SettingInt("Prefetching", 1) != 0;
   engine->file = OpenForViewing(path, settings);
   if (!engine->file || engine->file->Status() != BlockFileStatus::Ok) {

@@ -1,7 +1,6 @@
 #include "engine/scanner_thread.h"
 
 #include <algorithm>
-#include <thread>
 
 #include "engine/block_file.h"
 #include "engine/hive_config.h"
@@ -96,8 +95,31 @@ void ScannerThread::Scan() {
     return;
   }
 
-  bool reachedEnd = false;
-  if (!loadedFromHive_) reachedEnd = ScanBlocks(startOffset);
+  ScanOutcome outcome = ScanOutcome::kStopped;
+  while (!loadedFromHive_) {
+    {
+      // Lines from the start line on are about to be republished: until then they are not
+      // available (their old seek points may no longer match the file).
+      OwnerLock::Guard guard(db.lock_);
+      if (db.GetLineCount() > startLine_) db.SetLineCount(startLine_);
+    }
+    outcome = ScanBlocks(startOffset);
+    if (outcome != ScanOutcome::kBeyondEnd || startLine_ == 0) break;
+    // The file now ends before the start line (it was truncated, as by log rotation): the old
+    // index describes other bytes. Forget it and read the file again from the top.
+    {
+      OwnerLock::Guard guard(db.lock_);
+      db.SetLineCount(0);
+      db.DropAllChunks();
+      db.seekPoints_.clear();
+      db.memoLine_ = db.memoOffset_ = 0;
+      db.SetWidestLine(0);
+      db.SetAverageLineBytes(0.0);
+    }
+    startLine_ = 0;
+    startOffset = 0;
+  }
+  const bool reachedEnd = outcome == ScanOutcome::kEnd;
 
   if (reachedEnd && !db.IsAbortRequested()) {
     // A file that shrank leaves seek points past the new end: forget them.
@@ -112,7 +134,7 @@ void ScannerThread::Scan() {
   Finish(true);
 }
 
-bool ScannerThread::ScanBlocks(std::uint64_t startOffset) {
+ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) {
   CFileLinesDB& db = *database_;
   BlockFile& file = *file_;
   const std::uint64_t bs = file.BlockSize();
@@ -122,27 +144,32 @@ bool ScannerThread::ScanBlocks(std::uint64_t startOffset) {
   parser_->SetCounting(true);
   parser_->Reset(0);
 
-  if (size > 0 && startOffset >= size) {
+  if (startOffset > 0 && startOffset >= size) {
     // The file shrank under a tail rescan: nothing to read, nothing to add.
     writeHive_ = false;
-    return false;
+    return ScanOutcome::kBeyondEnd;
   }
 
   std::uint64_t block = startOffset / bs;
-  const std::uint64_t lastBlock = size == 0 ? 0 : (size - 1) / bs;
+  std::uint64_t lastBlock = size == 0 ? 0 : (size - 1) / bs;
   auto limitOf = [&](std::uint64_t b) -> std::uint64_t {
     if (size == 0) return 0;
     return b == lastBlock ? size - lastBlock * bs : bs;
   };
   std::uint64_t limit = limitOf(block);
   const std::uint8_t* data = nullptr;
+  std::uint32_t valid = 0;  // file bytes the reader actually has in the block
   if (size > 0) {
     // Prefetch first, then take the block: a pointer is only used after the last request
     // that could recycle a buffer of a small cache.
     for (std::uint64_t k = 0; k <= kPrefetchAhead; ++k) file.Prefetch((block + k) * bs);
-    if (!file.LoadBlock(block, false) || !file.PeekBlock(block, &data)) {
+    if (!file.LoadBlock(block, false) || !file.PeekBlock(block, &data, &valid)) {
       writeHive_ = false;
-      return false;
+      return ScanOutcome::kStopped;
+    }
+    if (valid < limit) {  // the file ends earlier than recorded: this block is the last
+      limit = valid;
+      lastBlock = block;
     }
   }
 
@@ -153,7 +180,7 @@ bool ScannerThread::ScanBlocks(std::uint64_t startOffset) {
   std::uint32_t widest = db.GetWidestLine();
 
   for (;;) {
-    if (db.IsAbortRequested()) return false;
+    if (db.IsAbortRequested()) return ScanOutcome::kStopped;
     if (limit > pos) parser_->PutBytes(data + pos, static_cast<std::size_t>(limit - pos));
     const bool end = block >= lastBlock;
     if (end) {
@@ -184,17 +211,22 @@ bool ScannerThread::ScanBlocks(std::uint64_t startOffset) {
       db.SetWidestLine(static_cast<std::uint16_t>(std::min<std::uint32_t>(widest, 0xFFFF)));
       if (line > hiveLineCount_) db.SetLineCount(line);
     }
-    // Let the viewer in between blocks (the lock was held for the whole block).
-    std::this_thread::yield();
+    // No yield here: a reader waiting for the lock is woken by its release, and the next
+    // block is parsed outside the lock, which leaves it ample room.
 
-    if (end) return true;
+    if (end) return ScanOutcome::kEnd;
     ++block;
     file.Prefetch((block + kPrefetchAhead) * bs);
     limit = limitOf(block);
     pos = 0;
-    if (!file.LoadBlock(block, false) || !file.PeekBlock(block, &data)) {
+    if (!file.LoadBlock(block, false) || !file.PeekBlock(block, &data, &valid)) {
       writeHive_ = false;  // a block inside the file could not be read
-      return false;
+      return ScanOutcome::kStopped;
+    }
+    // Never parse bytes the reader did not get (a file that shrank under the scan).
+    if (valid < limit) {  // the file ends earlier than recorded: this block is the last
+      limit = valid;
+      lastBlock = block;
     }
   }
 }

@@ -32,9 +32,14 @@ class ScannerThread : public WorkerThread {
   bool Run() override;
 
  private:
+  enum class ScanOutcome {
+    kEnd,        // the end of the data was reached and its lines published
+    kStopped,    // aborted, or a block inside the file could not be read
+    kBeyondEnd,  // the start offset lies at or past the end of the file
+  };
   void Scan();
-  // The block-by-block loop; returns false when a block inside the file could not be read.
-  bool ScanBlocks(std::uint64_t startOffset);
+  // The block-by-block loop from startOffset (the first byte of startLine_).
+  ScanOutcome ScanBlocks(std::uint64_t startOffset);
   void Finish(bool ok);
 
   std::uint64_t startLine_;

@@ -9,7 +9,7 @@ std::unique_ptr<BlockFile> OpenTestFile(const std::string& path, std::uint32_t b
                                         std::uint32_t cacheBytes) {
   BlockFileSettings settings;
   settings.blockSizeLog2 = blockShift;
-  settings.fileCacheSizeKb = cacheBytes / 1024;
+  settings.fileCacheSizeKB = cacheBytes / 1024;
   settings.allowNonCached = false;
   return OpenForViewing(path, settings);
 }

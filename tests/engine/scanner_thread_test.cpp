@@ -159,6 +159,14 @@ TEST(ScannerThreadTest, RescanOfAShrunkFileLowersTheCount) {
   EXPECT_EQ(t.db->SeekPointCount(), (t.db->GetLineCount() + 3) / 4);
   LineRecord* record = nullptr;
   EXPECT_FALSE(t.db->GetLine(251, &record));
+
+  // Truncated and rewritten below the start line (log rotation): read again from the top.
+  const std::string fresh = "rotated\nfresh content\n";
+  dir.Write("shrink", fresh);
+  ASSERT_TRUE(t.db->Rescan(200));
+  WaitComplete(*t.db);
+  ExpectAllLinesMatch(*t.db, *t.parser, fresh);
+  EXPECT_EQ(t.db->SeekPointCount(), 1u);
 }
 
 TEST(ScannerThreadTest, StartLineWithoutOffsetEndsTheScanUsably) {
