@@ -6,6 +6,7 @@
 //   jump FILE    after the scan, GetLine at 1000 random lines: median and 99th percentile
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <random>
 #include <string>
@@ -125,22 +126,34 @@ int JumpMode(const Args& args) {
   if (count == 0) return 1;
   const int jumps = static_cast<int>(std::stoll(args.Option("jumps", "1000")));
   std::mt19937_64 rng(static_cast<std::uint64_t>(std::stoll(args.Option("seed", "1"))));
-  std::vector<double> ms;
+  // Wall time per jump, and the process's processor time per jump (which a busy machine does
+  // not inflate).
+  std::vector<double> ms, cpuMs;
   ms.reserve(static_cast<std::size_t>(jumps));
+  cpuMs.reserve(static_cast<std::size_t>(jumps));
   for (int i = 0; i < jumps; ++i) {
     const std::uint64_t line = rng() % count;
     const std::uint64_t t0 = platform::MonotonicMicros();
+    const std::clock_t c0 = std::clock();
     LineRecord* record = nullptr;
     if (!db.GetLine(line, &record)) return 1;
+    cpuMs.push_back(static_cast<double>(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC);
     ms.push_back(static_cast<double>(platform::MonotonicMicros() - t0) / 1000.0);
   }
   std::sort(ms.begin(), ms.end());
-  auto at = [&](double q) { return ms[static_cast<std::size_t>(q * static_cast<double>(ms.size() - 1))]; };
+  std::sort(cpuMs.begin(), cpuMs.end());
+  auto pick = [](const std::vector<double>& v, double q) {
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+  };
+  auto at = [&](double q) { return pick(ms, q); };
   Report("lines", count);
   Report("jumps", static_cast<std::uint64_t>(jumps));
   Report("p50_ms", at(0.50));
+  Report("p90_ms", at(0.90));
   Report("p99_ms", at(0.99));
   Report("max_ms", ms.back());
+  Report("cpu_p50_ms", pick(cpuMs, 0.50));
+  Report("cpu_p99_ms", pick(cpuMs, 0.99));
   return 0;
 }
 

@@ -103,6 +103,16 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   BlockFile& file = *File();
   BlockFile::LockGuard fileGuard(file);
   const std::uint64_t savedPosition = file.Tell();
+  // The chunk's bytes end where the next chunk starts: ask for all its blocks at once, so that
+  // reads from the disk overlap instead of following one another (up to half the cache; the
+  // reader ignores this on threads other than its creator).
+  {
+    const std::uint64_t end = chunk + 1 < seekPoints_.size() ? seekPoints_[chunk + 1].offset : file.GetSize();
+    const std::uint64_t bs = file.BlockSize();
+    const std::uint64_t most = std::max<std::uint64_t>(1, file.CacheBlocks() / 2);
+    std::uint64_t at = startOffset - startOffset % bs;
+    for (std::uint64_t n = 0; at < end && n < most; at += bs, ++n) file.Prefetch(at);
+  }
   const bool wasCounting = parser_->IsCounting();
   parser_->SetCounting(false);
   parser_->Reset(0);
