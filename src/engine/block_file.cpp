@@ -53,7 +53,7 @@ BlockFile::BlockFile(std::string fileName, std::uint32_t blockShift, std::uint32
   }
   // The second handle serves asynchronous reads; without it prefetching just does nothing.
   flags.overlapped = true;
-  if (!asyncFile_.Open(fileName_, flags, &err)) asyncFile_.Close();
+  if (!link_->file.Open(fileName_, flags, &err)) link_->file.Close();
 
   std::uint64_t size = 0;
   if (file_.GetSize(&size, &err)) size_.store(size, std::memory_order_release);
@@ -67,7 +67,6 @@ BlockFile::~BlockFile() {
   lock_.Lock();
   WaitPending();
   DropAllBlocks();
-  asyncFile_.Close();
   file_.Close();
   lock_.Unlock();
 }
@@ -251,9 +250,8 @@ bool BlockFile::PeekBlock(std::uint64_t block, const std::uint8_t** data, std::u
   BlockEntry* e = cache_->Find(block);
   if (!e) return false;
   if (!e->ready) {
-    WaitPending();
-    e = cache_->Find(block);  // a failed read has left the cache
-    if (!e) return false;
+    if (!WaitForBlock(block)) return false;  // a failed read has left the cache
+    e = cache_->Find(block);
   }
   e->used = true;
   cache_->Touch(block);
@@ -282,7 +280,7 @@ void BlockFile::Prefetch(std::uint64_t byteOffset) {
   OwnerLock::Guard guard(lock_);
   const std::uint64_t block = byteOffset >> blockShift_;
   if (block >= blockCount_ || !prefetch_ || platform::CurrentThreadId() != creatorThread_ ||
-      !asyncFile_.IsOpen() || cache_->Find(block))
+      !link_->file.IsOpen() || cache_->Find(block))
     return;
   StartAsyncBlockRead(block);  // a read-ahead that cannot start is simply not made
 }

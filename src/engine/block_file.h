@@ -121,7 +121,8 @@ class BlockFile {
   // Loads the block and returns its bytes: *validBytes (optional) is the number of file bytes in
   // it (blockSize except for the last block). False and ReadFailed when it cannot be read.
   bool GetBlock(std::uint64_t block, const std::uint8_t** data, std::uint32_t* validBytes = nullptr);
-  // The bytes of a cached block only (waits if it is pending); makes it most recently used.
+  // The bytes of a cached block only; makes it most recently used. A pending block is waited
+  // for (that block only: reads further ahead stay in flight).
   bool PeekBlock(std::uint64_t block, const std::uint8_t** data, std::uint32_t* validBytes = nullptr);
   // Starts an asynchronous read of the block holding byteOffset when prefetching is on, the
   // caller is the creator thread and the block is not cached; else does nothing.
@@ -186,6 +187,9 @@ class BlockFile {
   bool ReadBlockNow(std::uint64_t block);
   void DropAllBlocks();
   void DetachPending();
+  // Waits until the pending block is ready (other reads keep going); false when its read failed
+  // and it left the cache, or when the calling thread cannot receive its completion.
+  bool WaitForBlock(std::uint64_t block);
   // Applies the completions that have arrived: marks blocks ready, or drops blocks whose read
   // failed or came back short.
   void ApplyCompletions();
@@ -207,7 +211,6 @@ class BlockFile {
   std::uint64_t position_ = 0;
   const std::string fileName_;
   platform::ReadOnlyFile file_;       // synchronous handle; not open after a failed open
-  platform::ReadOnlyFile asyncFile_;  // overlapped handle for prefetching; may be absent
   std::uint32_t blockShift_;
   std::uint32_t blockSize_;
   std::uint32_t blockMask_;
@@ -217,7 +220,9 @@ class BlockFile {
   std::int32_t pending_ = 0;  // asynchronous reads started and not yet applied (attached ones)
   std::uint32_t readError_ = 0;  // system error of the last failed block read
   std::uint64_t pinned_ = BlockCache::kNone;  // block most recently returned by PeekBlock
-  std::shared_ptr<AsyncLink> link_;  // shared with outstanding read records
+  // Shared with outstanding read records; holds the overlapped handle, so a handle that reads
+  // are still using stays open after the object is gone.
+  std::shared_ptr<AsyncLink> link_;
   ReadFaultHook faultHook_;
 
   // Fixed after construction.

@@ -17,7 +17,7 @@ constexpr std::uint32_t kCompletionWaitMs = 100;
 
 bool BlockFile::StartAsyncBlockRead(std::uint64_t block) {
   // Completions are delivered to the starting thread only; the creator is the one that waits.
-  if (!asyncFile_.IsOpen() || platform::CurrentThreadId() != creatorThread_) return false;
+  if (!link_->file.IsOpen() || platform::CurrentThreadId() != creatorThread_) return false;
   const ReadFault fault = AskFaultHook(block, ReadStage::StartAsync);
   if (fault.kind == ReadFault::Fail) {
     SetStatus(BlockFileStatus::ReadFailed, fault.osError);
@@ -28,7 +28,7 @@ bool BlockFile::StartAsyncBlockRead(std::uint64_t block) {
   auto* record = new AsyncReadRecord{link_, block, buffer};
   cache_->Insert(block, BlockEntry{buffer, false, false, 0, record});
   std::uint32_t err = 0;
-  if (!platform::StartAsyncRead(asyncFile_, block << blockShift_, buffer, blockSize_,
+  if (!platform::StartAsyncRead(link_->file, block << blockShift_, buffer, blockSize_,
                                 &BlockFile::OnReadCompleted, record, &err)) {
     cache_->Remove(block);
     FreeBlockBuffer(buffer);
@@ -103,6 +103,21 @@ void BlockFile::WaitPending() {
   while (pending_ > 0) {
     platform::RunCompletions(kCompletionWaitMs);
     ApplyCompletions();
+  }
+}
+
+bool BlockFile::WaitForBlock(std::uint64_t block) {
+  for (;;) {
+    ApplyCompletions();
+    const BlockEntry* e = cache_->Find(block);
+    if (!e) return false;
+    if (e->ready) return true;
+    if (platform::CurrentThreadId() != creatorThread_) {
+      DetachPending();
+      e = cache_->Find(block);
+      return e && e->ready;
+    }
+    platform::RunCompletions(kCompletionWaitMs);
   }
 }
 

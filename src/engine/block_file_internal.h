@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/block_file.h"
+#include "platform/file.h"
 
 namespace orvane::engine {
 
@@ -19,6 +20,9 @@ void FreeBlockBuffer(std::uint8_t* buffer);
 // record was detached, frees the record and its buffer. The owner applies completed records
 // under its own lock. Kept alive by the owner and by every outstanding record.
 struct BlockFile::AsyncLink {
+  // The handle the asynchronous reads use (overlapped); absent when it could not be opened.
+  // Closed when the last of the object and its outstanding reads lets go of the link.
+  platform::ReadOnlyFile file;
   std::mutex mutex;  // guards completed and every record's completed/detached flags
   std::vector<AsyncReadRecord*> completed;
 };

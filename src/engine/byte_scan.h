@@ -1,6 +1,7 @@
 // Finding the few bytes that matter to the text parser (NUL, tab, line feed, carriage return)
-// in a buffer without examining the others one at a time: 16 bytes per step with SSE2 where
-// the target has it, a machine word per step otherwise.
+// in a buffer without examining the others one at a time: a 64-byte block becomes a bit mask
+// of its (candidate) control bytes, with SSE2 where the target has it and eight bytes per step
+// otherwise.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,52 +15,40 @@ namespace orvane::engine {
 
 constexpr bool IsTextControl(std::uint8_t b) { return b == 0 || b == 9 || b == 10 || b == 13; }
 
-// The first byte in [p, end) that is NUL, tab, LF or CR; end when there is none.
-inline const std::uint8_t* FindTextControl(const std::uint8_t* p, const std::uint8_t* end) {
+// Bit i set when p[i] is a control byte, for the 64 bytes at p; without processor extensions.
+inline std::uint64_t TextControlMaskPortable(const std::uint8_t* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+  // 0x80 in exactly the bytes of v that are zero (no carries cross bytes).
+  auto zeros = [](std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 8; ++i) {
+    std::uint64_t v;
+    std::memcpy(&v, p + 8 * i, sizeof v);
+    // Byte k of the word is byte k in memory on the little-endian targets we build for.
+    const std::uint64_t flags = zeros(v) | zeros(v ^ (kOnes * 9)) | zeros(v ^ (kOnes * 10)) | zeros(v ^ (kOnes * 13));
+    // Gather the eight 0x80 flags into eight bits, byte k to bit k.
+    const std::uint64_t bits = ((flags >> 7) * 0x0102040810204080ull) >> 56;
+    mask |= bits << (8 * i);
+  }
+  return mask;
+}
+
+// Bit i set when p[i] may be a control byte, for the 64 bytes at p: every control byte is
+// marked, and with SSE2 also the other bytes below 14 (rare in text; the caller checks each
+// marked byte with IsTextControl). Two operations per 16 bytes instead of eight.
+inline std::uint64_t TextControlCandidates(const std::uint8_t* p) {
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8(10);
-  const __m128i cr = _mm_set1_epi8(13);
-  const __m128i tab = _mm_set1_epi8(9);
-  const __m128i nul = _mm_setzero_si128();
-  auto mask = [&](const std::uint8_t* q) {
+  const __m128i limit = _mm_set1_epi8(13);
+  auto mask16 = [&](const std::uint8_t* q) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-    const __m128i m = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)),
-                                   _mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, nul)));
-    return static_cast<unsigned>(_mm_movemask_epi8(m));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);  // v <= 13
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low)));
   };
-  while (end - p >= 64) {
-    const unsigned a = mask(p), b = mask(p + 16), c = mask(p + 32), d = mask(p + 48);
-    if ((a | b | c | d) != 0) {
-      const std::uint64_t all = std::uint64_t{a} | std::uint64_t{b} << 16 | std::uint64_t{c} << 32 |
-                                std::uint64_t{d} << 48;
-      return p + __builtin_ctzll(all);
-    }
-    p += 64;
-  }
-  while (end - p >= 16) {
-    if (const unsigned m = mask(p)) return p + __builtin_ctz(m);
-    p += 16;
-  }
+  return mask16(p) | mask16(p + 16) << 16 | mask16(p + 32) << 32 | mask16(p + 48) << 48;
 #else
-  // A byte of v is zero exactly where the lowest flag of Zeros(v) is set; flags above the
-  // lowest may be false, so only the lowest is used.
-  using Word = std::uintptr_t;
-  constexpr Word kOnes = ~Word{0} / 0xFF;
-  constexpr Word kHigh = kOnes * 0x80;
-  auto zeros = [](Word v) { return (v - kOnes) & ~v & kHigh; };
-  while (static_cast<std::size_t>(end - p) >= sizeof(Word)) {
-    Word v;
-    std::memcpy(&v, p, sizeof v);
-    const Word m = zeros(v) | zeros(v ^ (kOnes * 9)) | zeros(v ^ (kOnes * 10)) | zeros(v ^ (kOnes * 13));
-    if (m != 0) {
-      // Little-endian targets: the lowest flagged byte is the first in memory.
-      return p + __builtin_ctzll(static_cast<unsigned long long>(m)) / 8;
-    }
-    p += sizeof(Word);
-  }
+  return TextControlMaskPortable(p);
 #endif
-  while (p < end && !IsTextControl(*p)) ++p;
-  return p;
 }
 
 }  // namespace orvane::engine

@@ -33,7 +33,7 @@ void LineParser::PutBytes(const std::uint8_t* data, std::size_t count) {
 
 // ---- queue ----------------------------------------------------------------------------------
 
-LineRecord& LineParser::FreeSlot() {
+LineRecord& LineParser::GrowSlots() {
   if (tail_ == slots_.size()) {
     if (head_ > 0) {
       // Move the queued lines to the front; the spare records end up behind them.
@@ -48,41 +48,33 @@ LineRecord& LineParser::FreeSlot() {
   return slots_[tail_];
 }
 
+// Storing mode. Spare slots never hold text or runs: popping and resetting clear them.
 void LineParser::QueueLine() {
-  LineRecord& slot = FreeSlot();
+  LineRecord& slot = tail_ < slots_.size() ? slots_[tail_] : GrowSlots();
   slot.byteLength = lineBytes_;
   slot.length = lineLength_;
   slot.continued = lineContinued_;
   slot.lastChar = lineLast_;
-  if (counting_) {
-    slot.text.reset();
-    slot.runs.clear();
-  } else {
-    slot.SetText(text_.data(), lineLength_);
-    slot.runs.swap(lineRuns_);  // the slot's old (cleared) vector becomes the next line's
-    lineRuns_.clear();
-  }
+  slot.SetText(text_.data(), lineLength_);
+  slot.runs.swap(lineRuns_);  // the slot's old (empty) vector becomes the next line's
+  lineRuns_.clear();
   ++tail_;
 }
 
-std::unique_ptr<LineRecord> LineParser::PopLine(bool release) {
+std::unique_ptr<LineRecord> LineParser::TakeOldest() {
   if (head_ == tail_) return nullptr;
-  LineRecord& slot = slots_[head_++];
-  std::unique_ptr<LineRecord> taken;
-  if (release) {
-    slot.text.reset();
-    slot.runs.clear();
-  } else {
-    taken = std::make_unique<LineRecord>(std::move(slot));
-  }
-  if (head_ == tail_) head_ = tail_ = 0;
+  auto taken = std::make_unique<LineRecord>(std::move(slots_[head_]));
+  if (++head_ == tail_) head_ = tail_ = 0;
   return taken;
 }
 
 bool LineParser::TakeLine(LineRecord& out) {
   if (head_ == tail_) return false;
-  out = std::move(slots_[head_++]);
-  if (head_ == tail_) head_ = tail_ = 0;
+  LineRecord& slot = slots_[head_];
+  out = std::move(slot);
+  slot.text.reset();  // a moved-from record is left empty for reuse
+  slot.runs.clear();
+  if (++head_ == tail_) head_ = tail_ = 0;
   return true;
 }
 
@@ -205,13 +197,16 @@ void LineParser::ExpandTab() {
 }
 
 void LineParser::EndLine(std::uint8_t nextContinued) {
+  if (counting_) {
+    EndCountedLine(nextContinued);
+    return;
+  }
   const std::uint32_t finished = lineLength_;
-  if (!counting_) lineRuns_.push_back(run_);
+  lineRuns_.push_back(run_);
   QueueLine();
   lineBytes_ = lineLength_ = 0;
   lineContinued_ = nextContinued;
   lineLast_ = -1;
-  if (counting_) return;
 
   // Carry the open run over: the part of it past the finished line (the pending word's
   // characters, with word wrap) continues on the new line.
@@ -244,8 +239,7 @@ void LineParser::EndLine(std::uint8_t nextContinued) {
   }
 }
 
-void LineParser::CountRun(const std::uint8_t* chars, std::size_t count) {
-  // Invariant at rest in plain mode: lineLength_ < maxLineLength_.
+void LineParser::CountLongRun(const std::uint8_t* chars, std::size_t count) {
   std::uint32_t room = maxLineLength_ - lineLength_;
   while (count >= room) {
     lineBytes_ += currentBytes_ + room;
@@ -255,7 +249,7 @@ void LineParser::CountRun(const std::uint8_t* chars, std::size_t count) {
     count -= room;
     lineLast_ = chars[-1];
     current_ = chars[-1];
-    EndLine(1);
+    EndCountedLine(1);
     room = maxLineLength_;
   }
   if (count > 0) {

@@ -16,13 +16,14 @@
 //
 // The queue of finished lines: FrontLine gives the oldest one, PopLine removes it. A pointer from
 // FrontLine stays valid until the next call that feeds, flushes, resets, switches mode or pops.
-// The queue recycles its record slots: in counting mode PopLine(true) costs no allocation and no
-// record is allocated per line, so a scanner over hundreds of millions of lines should drain with
+// The queue recycles its record slots: in counting mode no record is allocated per line and
+// records carry no text or runs (slots given back by PopLine(true) are reused as they are), so a scanner over hundreds of millions of lines should drain with
 //     while (const LineRecord* r = parser.FrontLine()) { use(*r); parser.PopLine(true); }
 // after every PutBytes. PopLine(false) and TakeLine hand a record over to the caller instead.
 //
 // A parser object is used by one thread at a time.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -83,7 +84,18 @@ class LineParser {
   LineRecord* FrontLine() { return head_ == tail_ ? nullptr : &slots_[head_]; }
   // Removes the oldest queued line. release = true drops it (its slot is reused) and returns
   // null; release = false hands the record to the caller. Returns null when the queue is empty.
-  std::unique_ptr<LineRecord> PopLine(bool release);
+  std::unique_ptr<LineRecord> PopLine(bool release) {
+    if (release && head_ != tail_) {
+      LineRecord& slot = slots_[head_];
+      if (!counting_) {
+        slot.text.reset();
+        slot.runs.clear();
+      }
+      if (++head_ == tail_) head_ = tail_ = 0;
+      return nullptr;
+    }
+    return TakeOldest();
+  }
   // Moves the oldest queued line into `out`; false when the queue is empty.
   bool TakeLine(LineRecord& out);
 
@@ -113,16 +125,64 @@ class LineParser {
   // Queues the current line and starts the next one with the given continued flag.
   void EndLine(std::uint8_t nextContinued);
 
-  // Plain counting mode only, the line not full: appends `count` ordinary characters (none of
-  // them a line feed or a word break) whose values are `chars`, ending full lines on the way.
-  void CountRun(const std::uint8_t* chars, std::size_t count);
+  // Fast paths for plain counting mode (no word wrap), where the line is never full at rest.
+  // Each does exactly what Emit would do for the same characters.
+  //
+  // Appends `count` ordinary characters (none a line feed) whose values are `chars`, ending
+  // full lines on the way.
+  void CountRun(const std::uint8_t* chars, std::size_t count) {
+    if (count < maxLineLength_ - lineLength_) {
+      lineBytes_ += currentBytes_ + static_cast<std::uint32_t>(count);
+      currentBytes_ = 0;
+      lineLength_ += static_cast<std::uint32_t>(count);
+      lineLast_ = chars[count - 1];
+      current_ = chars[count - 1];
+    } else {
+      CountLongRun(chars, count);
+    }
+  }
+  // A line feed: it ends the line.
+  void CountLineFeed() {
+    current_ = 10;
+    lineBytes_ += currentBytes_;
+    currentBytes_ = 0;
+    ++lineLength_;
+    lineLast_ = 10;
+    EndCountedLine(0);
+  }
+  // A tab: spaces to the next tab stop, cut at the end of the line.
+  void CountTab() {
+    const std::uint32_t room = maxLineLength_ - lineLength_;
+    const std::uint32_t n = std::min(tabSize_ - lineLength_ % tabSize_, room);
+    current_ = 32;
+    lineBytes_ += currentBytes_;
+    currentBytes_ = 0;
+    lineLength_ += n;
+    lineLast_ = 32;
+    if (n == room) EndCountedLine(1);
+  }
 
   std::uint16_t current_ = 0xFFFF;   // the character being produced
   std::uint32_t currentBytes_ = 0;   // bytes consumed since the last character was produced
 
  private:
+  std::unique_ptr<LineRecord> TakeOldest();
+  void CountLongRun(const std::uint8_t* chars, std::size_t count);
+  // Counting mode: queues the current line (no text, no runs) and starts the next one.
+  void EndCountedLine(std::uint8_t nextContinued) {
+    LineRecord& slot = tail_ < slots_.size() ? slots_[tail_] : GrowSlots();
+    slot.byteLength = lineBytes_;
+    slot.length = lineLength_;
+    slot.continued = lineContinued_;
+    slot.lastChar = lineLast_;
+    ++tail_;
+    lineBytes_ = lineLength_ = 0;
+    lineContinued_ = nextContinued;
+    lineLast_ = -1;
+  }
   void QueueLine();
-  LineRecord& FreeSlot();
+  // The slot at tail_, after making room for it.
+  LineRecord& GrowSlots();
 
   const ParserOptions options_;
   const std::uint16_t maxLineLength_;

@@ -17,15 +17,33 @@ void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
     }
     return;
   }
-  const std::uint8_t* p = data;
-  while (p != end) {
-    const std::uint8_t* control = FindTextControl(p, end);
-    if (control != p) CountRun(p, static_cast<std::size_t>(control - p));
-    if (control == end) break;
+  // Ordinary bytes between control bytes are counted as one run; a run may span blocks.
+  const std::uint8_t* run = data;
+  auto control = [&](const std::uint8_t* at) {
+    if (at != run) CountRun(run, static_cast<std::size_t>(at - run));
     ++currentBytes_;
-    Handle(*control);
-    p = control + 1;
+    switch (*at) {
+      case 10:
+        CountLineFeed();
+        break;
+      case 9:
+        CountTab();
+        break;
+      default:  // NUL or CR: counted with the next character
+        current_ = *at;
+    }
+    run = at + 1;
+  };
+  const std::uint8_t* block = data;
+  for (; end - block >= 64; block += 64) {
+    for (std::uint64_t mask = TextControlCandidates(block); mask != 0; mask &= mask - 1) {
+      const std::uint8_t* at = block + __builtin_ctzll(mask);
+      if (IsTextControl(*at)) control(at);
+    }
   }
+  for (; block != end; ++block)
+    if (IsTextControl(*block)) control(block);
+  if (run != end) CountRun(run, static_cast<std::size_t>(end - run));
 }
 
 }  // namespace orvane::engine

@@ -13,7 +13,7 @@ class TextParser final : public LineParser {
   std::unique_ptr<LineParser> Clone() const override;
   void PutByteRaw(std::uint8_t byte) override { Handle(byte); }
   // In counting mode without word wrap, runs of ordinary bytes are counted in bulk between the
-  // control bytes found by FindTextControl.
+  // control bytes found by TextControlCandidates.
   void PutBytes(const std::uint8_t* data, std::size_t count) override;
 
  private:

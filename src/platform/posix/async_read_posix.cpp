@@ -24,9 +24,10 @@ struct CompletionQueue {
     std::uint32_t osError;
     std::uint32_t bytesRead;
   };
-  std::mutex mutex;  // guards done
+  std::mutex mutex;  // guards done and waiting
   std::condition_variable arrived;
   std::deque<Done> done;
+  bool waiting = false;  // the owning thread sleeps in RunCompletions: only then is it woken
 };
 
 std::shared_ptr<CompletionQueue>& ThisThreadQueue() {
@@ -53,15 +54,19 @@ class ReaderPool {
   }
 
   void Submit(ReadJob job) {
+    bool wake;
     {
       std::lock_guard lock(mutex_);
       jobs_.push_back(std::move(job));
+      wake = idle_ > 0;
     }
-    wake_.notify_one();
+    // A busy reader takes the job when it finishes its current one: waking costs a context
+    // switch per read, which is most of the price of a read from a fast device.
+    if (wake) wake_.notify_one();
   }
 
  private:
-  static constexpr int kReaders = 4;
+  static constexpr int kReaders = 8;
 
   ReaderPool() {
     for (int i = 0; i < kReaders; ++i) std::thread([this] { Serve(); }).detach();
@@ -72,24 +77,31 @@ class ReaderPool {
       ReadJob job;
       {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [this] { return !jobs_.empty(); });
+        if (jobs_.empty()) {
+          ++idle_;
+          wake_.wait(lock, [this] { return !jobs_.empty(); });
+          --idle_;
+        }
         job = std::move(jobs_.front());
         jobs_.pop_front();
       }
       std::uint32_t got = 0, err = 0;
       if (!job.file->ReadAt(job.offset, job.buffer, job.count, &got, &err)) got = 0;
       else if (got == 0 && job.count != 0) err = kErrorHandleEof;
+      bool wake;
       {
         std::lock_guard lock(job.origin->mutex);
         job.origin->done.push_back({job.completion, job.context, err, got});
+        wake = job.origin->waiting;
       }
-      job.origin->arrived.notify_all();
+      if (wake) job.origin->arrived.notify_all();
     }
   }
 
-  std::mutex mutex_;  // guards jobs_
+  std::mutex mutex_;  // guards jobs_ and idle_
   std::condition_variable wake_;
   std::deque<ReadJob> jobs_;
+  int idle_ = 0;  // readers asleep waiting for a job
 };
 
 }  // namespace
@@ -112,11 +124,13 @@ bool RunCompletions(std::uint32_t timeoutMs) {
   {
     std::unique_lock lock(q.mutex);
     if (q.done.empty() && timeoutMs != 0) {
+      q.waiting = true;
       if (timeoutMs == kInfinite)
         q.arrived.wait(lock, [&] { return !q.done.empty(); });
       else
         q.arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                            [&] { return !q.done.empty(); });
+      q.waiting = false;
     }
     ready.swap(q.done);
   }
