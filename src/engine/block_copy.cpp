@@ -73,6 +73,11 @@ __attribute__((target("mmx"), always_inline)) inline __m64 Load8(const unsigned 
   return v;
 }
 
+// Stores an MMX register to 8 bytes at any alignment.
+__attribute__((target("mmx"), always_inline)) inline void Store8(unsigned char* p, __m64 v) {
+  std::memcpy(p, &v, 8);
+}
+
 // 64-byte blocks: prefetch 256 and 288 bytes ahead, eight 8-byte loads, eight non-temporal
 // 8-byte stores; then 8-byte pieces with non-temporal stores; then bytes.
 __attribute__((target("sse,mmx"))) void SseCopy(void* dv, const void* sv, std::uint32_t n) {
@@ -103,16 +108,15 @@ __attribute__((target("sse,mmx"))) void SseCopy(void* dv, const void* sv, std::u
 __attribute__((target("mmx"))) void MmxCopy(void* dv, const void* sv, std::uint32_t n) {
   auto* d = static_cast<unsigned char*>(dv);
   auto* s = static_cast<const unsigned char*>(sv);
-  auto store8 = [](unsigned char* p, __m64 v) { std::memcpy(p, &v, 8); };
   while (n >= 64) {
     __m64 r0 = Load8(s), r1 = Load8(s + 8), r2 = Load8(s + 16), r3 = Load8(s + 24);
     __m64 r4 = Load8(s + 32), r5 = Load8(s + 40), r6 = Load8(s + 48), r7 = Load8(s + 56);
-    store8(d, r0); store8(d + 8, r1); store8(d + 16, r2); store8(d + 24, r3);
-    store8(d + 32, r4); store8(d + 40, r5); store8(d + 48, r6); store8(d + 56, r7);
+    Store8(d, r0); Store8(d + 8, r1); Store8(d + 16, r2); Store8(d + 24, r3);
+    Store8(d + 32, r4); Store8(d + 40, r5); Store8(d + 48, r6); Store8(d + 56, r7);
     s += 64, d += 64, n -= 64;
   }
   while (n >= 8) {
-    store8(d, Load8(s));
+    Store8(d, Load8(s));
     s += 8, d += 8, n -= 8;
   }
   _mm_empty();

@@ -17,9 +17,11 @@
 // The queue of finished lines: FrontLine gives the oldest one, PopLine removes it. A pointer from
 // FrontLine stays valid until the next call that feeds, flushes, resets, switches mode or pops.
 // The queue recycles its record slots: in counting mode no record is allocated per line and
-// records carry no text or runs (slots given back by PopLine(true) are reused as they are), so a scanner over hundreds of millions of lines should drain with
+// records carry no text or runs (slots given back by PopLine(true) are reused as they are), so
+// a scanner over hundreds of millions of lines should drain with
 //     while (const LineRecord* r = parser.FrontLine()) { use(*r); parser.PopLine(true); }
-// after every PutBytes. PopLine(false) and TakeLine hand a record over to the caller instead.
+// after every PutBytes. PopLine(false) and TakeLine hand a record over to the caller instead
+// (in storing mode its text is exactly length + 1 units, no trimming needed).
 //
 // A parser object is used by one thread at a time.
 #pragma once
@@ -125,11 +127,12 @@ class LineParser {
   // Queues the current line and starts the next one with the given continued flag.
   void EndLine(std::uint8_t nextContinued);
 
-  // Fast paths for plain counting mode (no word wrap), where the line is never full at rest.
-  // Each does exactly what Emit would do for the same characters.
+  // Fast paths for counting mode, each doing exactly what Emit would do for the same
+  // characters. Without word wrap the line is never full at rest; with it the pending word is
+  // never full at rest.
   //
-  // Appends `count` ordinary characters (none a line feed) whose values are `chars`, ending
-  // full lines on the way.
+  // Plain mode: appends `count` ordinary characters (none a line feed) whose values are
+  // `chars`, ending full lines on the way.
   void CountRun(const std::uint8_t* chars, std::size_t count) {
     if (count < maxLineLength_ - lineLength_) {
       lineBytes_ += currentBytes_ + static_cast<std::uint32_t>(count);
@@ -141,7 +144,37 @@ class LineParser {
       CountLongRun(chars, count);
     }
   }
-  // A line feed: it ends the line.
+  // Word-wrap counting mode: appends `count` characters that are no word breaks to the pending
+  // word, placing it whenever it reaches the maximum length.
+  void CountWordRun(const std::uint8_t* chars, std::size_t count) {
+    while (count > 0) {
+      const auto take = static_cast<std::uint32_t>(std::min<std::size_t>(count, maxLineLength_ - wordLength_));
+      wordLength_ += take;
+      wordBytes_ += currentBytes_ + take;
+      currentBytes_ = 0;
+      chars += take;
+      count -= take;
+      wordLast_ = chars[-1];
+      current_ = chars[-1];
+      if (wordLength_ == maxLineLength_) FlushWord();
+    }
+  }
+  // Word-wrap counting mode: a space; it ends the pending word, which is then placed.
+  void CountSpace() {
+    // The pending word is never full at rest, so the space always joins it.
+    current_ = 32;
+    ++wordLength_;
+    wordBytes_ += currentBytes_;
+    currentBytes_ = 0;
+    wordLast_ = 32;
+    if (lineLength_ + wordLength_ > maxLineLength_) EndCountedLine(1);
+    lineLength_ += wordLength_;
+    lineBytes_ += wordBytes_;
+    lineLast_ = 32;
+    wordLength_ = wordBytes_ = 0;
+    if (lineLength_ == maxLineLength_) EndCountedLine(1);
+  }
+  // Plain mode: a line feed; it ends the line.
   void CountLineFeed() {
     current_ = 10;
     lineBytes_ += currentBytes_;
@@ -150,7 +183,7 @@ class LineParser {
     lineLast_ = 10;
     EndCountedLine(0);
   }
-  // A tab: spaces to the next tab stop, cut at the end of the line.
+  // Plain mode: a tab; spaces to the next tab stop, cut at the end of the line.
   void CountTab() {
     const std::uint32_t room = maxLineLength_ - lineLength_;
     const std::uint32_t n = std::min(tabSize_ - lineLength_ % tabSize_, room);

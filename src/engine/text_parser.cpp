@@ -9,15 +9,21 @@ std::unique_ptr<LineParser> TextParser::Clone() const {
 }
 
 void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
-  const std::uint8_t* const end = data + count;
-  if (!IsCounting() || WordWrap()) {
-    for (const std::uint8_t* p = data; p != end; ++p) {
+  if (!IsCounting()) {
+    for (const std::uint8_t* p = data, *end = data + count; p != end; ++p) {
       ++currentBytes_;
       Handle(*p);
     }
-    return;
+  } else if (WordWrap()) {
+    CountWords(data, count);
+  } else {
+    CountLines(data, count);
   }
-  // Ordinary bytes between control bytes are counted as one run; a run may span blocks.
+}
+
+// Ordinary bytes between control bytes are counted as one run; a run may span blocks.
+void TextParser::CountLines(const std::uint8_t* data, std::size_t count) {
+  const std::uint8_t* const end = data + count;
   const std::uint8_t* run = data;
   auto control = [&](const std::uint8_t* at) {
     if (at != run) CountRun(run, static_cast<std::size_t>(at - run));
@@ -44,6 +50,32 @@ void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
   for (; block != end; ++block)
     if (IsTextControl(*block)) control(block);
   if (run != end) CountRun(run, static_cast<std::size_t>(end - run));
+}
+
+// The same with word wrap: the bytes between word breaks extend the pending word in bulk; each
+// break goes through the reference handler.
+void TextParser::CountWords(const std::uint8_t* data, std::size_t count) {
+  const std::uint8_t* const end = data + count;
+  const std::uint8_t* run = data;
+  auto wordBreak = [&](const std::uint8_t* at) {
+    if (at != run) CountWordRun(run, static_cast<std::size_t>(at - run));
+    ++currentBytes_;
+    if (*at == 32)
+      CountSpace();
+    else
+      Handle(*at);
+    run = at + 1;
+  };
+  const std::uint8_t* block = data;
+  for (; end - block >= 64; block += 64) {
+    for (std::uint64_t mask = WordBreakCandidates(block); mask != 0; mask &= mask - 1) {
+      const std::uint8_t* at = block + __builtin_ctzll(mask);
+      if (IsWordBreak(*at)) wordBreak(at);
+    }
+  }
+  for (; block != end; ++block)
+    if (IsWordBreak(*block)) wordBreak(block);
+  if (run != end) CountWordRun(run, static_cast<std::size_t>(end - run));
 }
 
 }  // namespace orvane::engine

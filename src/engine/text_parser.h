@@ -12,11 +12,13 @@ class TextParser final : public LineParser {
   bool IsWide() const override { return false; }
   std::unique_ptr<LineParser> Clone() const override;
   void PutByteRaw(std::uint8_t byte) override { Handle(byte); }
-  // In counting mode without word wrap, runs of ordinary bytes are counted in bulk between the
-  // control bytes found by TextControlCandidates.
+  // In counting mode, runs of ordinary bytes are counted in bulk between the control bytes (or,
+  // with word wrap, the word breaks) found a 64-byte block at a time.
   void PutBytes(const std::uint8_t* data, std::size_t count) override;
 
  private:
+  void CountLines(const std::uint8_t* data, std::size_t count);
+  void CountWords(const std::uint8_t* data, std::size_t count);
   void Handle(std::uint8_t byte) {
     switch (byte) {
       case 0:
