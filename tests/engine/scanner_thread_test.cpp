@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -48,7 +49,16 @@ TEST(ScannerThreadTest, LinesReadDuringTheScanStayTheSame) {
   TempDir dir;
   const std::string bytes = LogText(20000, 3);
   const std::string path = dir.Write("log", bytes);
-  TextDb t = MakeTextDb(path, 60, 4, 4, 12);
+  // Every block read is slowed down, so that the reader below overlaps the scan however fast
+  // the machine parses (the scanner's clone inherits the hook).
+  TextDb t;
+  t.file = OpenTestFile(path, 12);
+  t.file->SetReadFaultHook([](std::uint64_t, ReadStage stage) {
+    if (stage != ReadStage::StartAsync) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    return ReadFault{};
+  });
+  t.parser = MakeTextParser(60);
+  t.db = std::make_unique<CFileLinesDB>(t.file.get(), *t.parser, 60, 4, 4, 8);
   std::map<std::uint64_t, std::unique_ptr<LineRecord>> seen;
   std::mt19937 rng(5);
   std::uint64_t lastCount = 0;
