@@ -170,7 +170,7 @@ bool WriteHiveFile(const std::string& path, const HiveContents& contents, bool c
     }
   }
   if (compress) platform::TrySetCompression(temp);
-  if (!platform::ReplaceFile(temp, path)) {
+  if (!platform::RenameReplacing(temp, path)) {
     std::error_code ec;
     fs::remove(FromUtf8(temp), ec);
     return false;
