@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/file_ops.h"
+#include "platform/paths.h"
 #include "platform/thread.h"
 
 namespace orvane::engine {

@@ -12,7 +12,4 @@ bool RenameReplacing(const std::string& from, const std::string& to);
 // Asks the file system to store the file compressed. Best effort: false when it could not.
 bool TrySetCompression(const std::string& path);
 
-// The character that joins folder and file names.
-char PathSeparator();
-
 }  // namespace orvane::platform

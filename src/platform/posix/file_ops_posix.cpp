@@ -28,6 +28,4 @@ bool TrySetCompression(const std::string& path) {
   return ok;
 }
 
-char PathSeparator() { return '/'; }
-
 }  // namespace orvane::platform

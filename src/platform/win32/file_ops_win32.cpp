@@ -31,6 +31,4 @@ bool TrySetCompression(const std::string& path) {
   return ok != 0;
 }
 
-char PathSeparator() { return '\\'; }
-
 }  // namespace orvane::platform
