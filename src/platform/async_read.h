@@ -22,4 +22,8 @@ bool StartAsyncRead(ReadOnlyFile& file, std::uint64_t offset, void* buffer, std:
 // to timeoutMs (0: do not wait; kInfinite: until one arrives). Returns true if any ran.
 bool RunCompletions(std::uint32_t timeoutMs);
 
+// Test hook: on POSIX, serve new reads with the reader threads even where the kernel's
+// submission ring is available, so both ways can be tested. No effect elsewhere.
+void ForceReaderThreads(bool on);
+
 }  // namespace orvane::platform

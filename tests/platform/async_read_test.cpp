@@ -40,7 +40,17 @@ bool WaitAll(const std::vector<Landing>& ls, std::uint32_t budgetMs) {
   }
 }
 
-TEST(AsyncRead, CompletesOnStartingThreadOnlyInsideItsWait) {
+// Every test runs twice on POSIX: through the kernel's submission ring where available, and
+// through the reader threads.
+class AsyncRead : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override { ForceReaderThreads(GetParam()); }
+  void TearDown() override { ForceReaderThreads(false); }
+};
+INSTANTIATE_TEST_SUITE_P(Ways, AsyncRead, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "ReaderThreads" : "Default"; });
+
+TEST_P(AsyncRead, CompletesOnStartingThreadOnlyInsideItsWait) {
   TempDir dir;
   const std::string content = PatternBytes(7, 64 * 1024);
   const std::string path = dir.Write("async.bin", content);
@@ -71,7 +81,7 @@ TEST(AsyncRead, CompletesOnStartingThreadOnlyInsideItsWait) {
 
 // The reads proceed while the starting thread computes: after a busy spell that is longer than
 // all reads take, every completion is waiting and runs without any further waiting.
-TEST(AsyncRead, OverlapsWithTheCallersWork) {
+TEST_P(AsyncRead, OverlapsWithTheCallersWork) {
   TempDir dir;
   const std::string path = dir.Write("overlap.bin", PatternBytes(0, 16 * 8192));
   ReadOnlyFile f;
@@ -96,7 +106,7 @@ TEST(AsyncRead, OverlapsWithTheCallersWork) {
   EXPECT_EQ(done, 16);
 }
 
-TEST(AsyncRead, ReadPastEndReportsEndOfFile) {
+TEST_P(AsyncRead, ReadPastEndReportsEndOfFile) {
   TempDir dir;
   const std::string path = dir.Write("short.bin", std::string(100, 'x'));
   ReadOnlyFile f;
@@ -116,7 +126,7 @@ TEST(AsyncRead, ReadPastEndReportsEndOfFile) {
   EXPECT_EQ(landings[1].error, kErrorHandleEof);
 }
 
-TEST(AsyncRead, RefusedOnASynchronousHandle) {
+TEST_P(AsyncRead, RefusedOnASynchronousHandle) {
   TempDir dir;
   ReadOnlyFile f;
   std::uint32_t err = 0;

@@ -47,6 +47,8 @@ bool StartAsyncRead(ReadOnlyFile& file, std::uint64_t offset, void* buffer, std:
   return true;
 }
 
+void ForceReaderThreads(bool) {}
+
 bool RunCompletions(std::uint32_t timeoutMs) {
   return SleepEx(timeoutMs == kInfinite ? INFINITE : timeoutMs, TRUE) == WAIT_IO_COMPLETION;
 }

@@ -1,0 +1,167 @@
+// Engine modes of orvane-bench: the text line database driven headless, with the settings the
+// viewer would use (the catalogue's defaults, each overridable with --set Name=Value).
+//
+//   index FILE   open as the viewer does, build the line database, wait for the scan
+//   first FILE   time from opening to the first 25 lines being readable
+//   jump FILE    after the scan, GetLine at 1000 random lines: median and 99th percentile
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "bench.h"
+#include "engine/block_file.h"
+#include "engine/file_lines_db.h"
+#include "engine/line_parser.h"
+#include "engine/parser_registry.h"
+#include "platform/clock.h"
+
+namespace orvane::bench {
+namespace {
+
+using namespace orvane::engine;
+
+// The engine as a file view builds it.
+struct Engine {
+  std::unique_ptr<BlockFile> file;
+  std::unique_ptr<LineParser> parser;
+  std::unique_ptr<CFileLinesDB> db;
+};
+
+bool OpenEngine(const Args& args, const std::string& path, Engine* engine) {
+  BlockFileSettings settings;
+  settings.blockSizeLog2 = static_cast<std::uint32_t>(args.SettingInt("BlockSizeLog2", 13));
+  settings.fileCacheSizeKB = static_cast<std::uint32_t>(args.SettingInt("FileCacheSizeKB", 2048));
+  settings.allowNonCached = args.SettingInt("AllowNonCached", 1) != 0;
+  settings.nonCachedMinSizeKB = static_cast<std::uint32_t>(args.SettingInt("NonCachedMinSizeKB", 20480));
+  settings.prefetching = args.SettingInt("Prefetching", 1) != 0;
+  engine->file = OpenForViewing(path, settings);
+  if (!engine->file || engine->file->Status() != BlockFileStatus::Ok) {
+    std::fprintf(stderr, "cannot open %s\n", path.c_str());
+    return false;
+  }
+
+  std::size_t index = 0;
+  if (args.SettingInt("DetectParsers", 1) != 0) {
+    std::vector<std::uint8_t> head(ParserRegistry::kDetectBytes, 0);
+    std::uint64_t got = 0;
+    {
+      BlockFile::LockGuard guard(*engine->file);
+      const std::uint64_t position = engine->file->Tell();
+      if (engine->file->Seek(0)) engine->file->Read(head.data(), head.size(), &got);
+      engine->file->Seek(position);
+    }
+    index = ParserRegistry::Choose(head);
+  }
+  const bool wrap = args.SettingInt("WrapText", 0) != 0;
+  ParserOptions options;
+  options.maxLineLength = static_cast<std::uint16_t>(wrap ? args.SettingInt("Width", 80) : 32766);
+  options.wordWrap = wrap;
+  options.tabSize = static_cast<std::uint32_t>(args.SettingInt("TabSize", 8));
+  options.foreground = static_cast<ColorRef>(args.SettingInt("TextColor.Foreground", 13158600));
+  options.background = static_cast<ColorRef>(args.SettingInt("TextColor.Background", 0));
+  engine->parser = ParserRegistry::Create(index, options);
+  engine->db = std::make_unique<CFileLinesDB>(
+      engine->file.get(), *engine->parser, options.maxLineLength,
+      static_cast<std::uint32_t>(args.SettingInt("SeekGranularityLog2", 10)),
+      static_cast<std::uint32_t>(args.SettingInt("CacheChunks", 8)), options.tabSize);
+  return true;
+}
+
+void WaitForScan(const CFileLinesDB& db) {
+  while (!db.IsComplete()) platform::SleepMs(1);
+}
+
+double Seconds(std::uint64_t fromMicros) {
+  return static_cast<double>(platform::MonotonicMicros() - fromMicros) / 1e6;
+}
+
+int IndexMode(const Args& args) {
+  if (args.positional.empty()) return 2;
+  const std::uint64_t start = platform::MonotonicMicros();
+  Engine engine;
+  if (!OpenEngine(args, args.positional[0], &engine)) return 1;
+  WaitForScan(*engine.db);
+  const double seconds = Seconds(start);
+  const std::uint64_t bytes = engine.file->GetSize();
+  Report("bytes", bytes);
+  Report("lines", engine.db->GetLineCount());
+  Report("seconds", seconds);
+  Report("mb_per_s", static_cast<double>(bytes) / (1024.0 * 1024.0) / seconds);
+  Report("peak_rss_kb", PeakRssKb());
+  Report("index_bytes", engine.db->SeekPointBytes());
+  return 0;
+}
+
+int FirstMode(const Args& args) {
+  if (args.positional.empty()) return 2;
+  const std::uint64_t start = platform::MonotonicMicros();
+  Engine engine;
+  if (!OpenEngine(args, args.positional[0], &engine)) return 1;
+  CFileLinesDB& db = *engine.db;
+  while (db.GetLineCount() < 25 && !db.IsComplete()) platform::SleepMs(0);
+  const std::uint64_t lines = std::min<std::uint64_t>(25, db.GetLineCount());
+  for (std::uint64_t l = 0; l < lines; ++l) {
+    LineRecord* record = nullptr;
+    if (!db.GetLine(l, &record)) {
+      std::fprintf(stderr, "line %llu not readable\n", static_cast<unsigned long long>(l));
+      return 1;
+    }
+  }
+  Report("first_ms", Seconds(start) * 1000.0);
+  Report("lines_read", lines);
+  return 0;
+}
+
+int JumpMode(const Args& args) {
+  if (args.positional.empty()) return 2;
+  Engine engine;
+  if (!OpenEngine(args, args.positional[0], &engine)) return 1;
+  CFileLinesDB& db = *engine.db;
+  WaitForScan(db);
+  const std::uint64_t count = db.GetLineCount();
+  if (count == 0) return 1;
+  const int jumps = static_cast<int>(std::stoll(args.Option("jumps", "1000")));
+  std::mt19937_64 rng(static_cast<std::uint64_t>(std::stoll(args.Option("seed", "1"))));
+  // Wall time per jump, and the process's processor time per jump (which a busy machine does
+  // not inflate).
+  std::vector<double> ms, cpuMs;
+  ms.reserve(static_cast<std::size_t>(jumps));
+  cpuMs.reserve(static_cast<std::size_t>(jumps));
+  for (int i = 0; i < jumps; ++i) {
+    const std::uint64_t line = rng() % count;
+    const std::uint64_t t0 = platform::MonotonicMicros();
+    const std::clock_t c0 = std::clock();
+    LineRecord* record = nullptr;
+    if (!db.GetLine(line, &record)) return 1;
+    cpuMs.push_back(static_cast<double>(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC);
+    ms.push_back(static_cast<double>(platform::MonotonicMicros() - t0) / 1000.0);
+  }
+  std::sort(ms.begin(), ms.end());
+  std::sort(cpuMs.begin(), cpuMs.end());
+  auto pick = [](const std::vector<double>& v, double q) {
+    return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+  };
+  auto at = [&](double q) { return pick(ms, q); };
+  Report("lines", count);
+  Report("jumps", static_cast<std::uint64_t>(jumps));
+  Report("p50_ms", at(0.50));
+  Report("p90_ms", at(0.90));
+  Report("p99_ms", at(0.99));
+  Report("max_ms", ms.back());
+  Report("cpu_p50_ms", pick(cpuMs, 0.50));
+  Report("cpu_p99_ms", pick(cpuMs, 0.99));
+  return 0;
+}
+
+const bool kRegistered =
+    RegisterMode("index", "FILE   build the line index; bytes, lines, seconds, mb_per_s, peak_rss_kb",
+                 IndexMode) &&
+    RegisterMode("first", "FILE   time until the first 25 lines are readable (first_ms)", FirstMode) &&
+    RegisterMode("jump", "FILE [--jumps N] [--seed S]   GetLine at random lines after the scan", JumpMode);
+
+}  // namespace
+}  // namespace orvane::bench

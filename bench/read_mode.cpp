@@ -1,0 +1,78 @@
+// `orvane-bench read FILE`: reads a whole file front to back through the block reader the way
+// the scanner does (take a block, keep read-ahead eight blocks in front of it, look at every
+// byte) and reports the throughput. The reader is opened like the viewer opens files, from the
+// settings (BlockSizeLog2, FileCacheSizeKB, AllowNonCached, NonCachedMinSizeKB, Prefetching,
+// DisableSIMD; override with --set Name=Value). --ahead N changes the read-ahead depth.
+#include <cstdio>
+#include <ctime>
+#include <cstring>
+
+#include "bench.h"
+#include "engine/block_copy.h"
+#include "engine/block_file.h"
+#include "platform/clock.h"
+
+namespace orvane::bench {
+namespace {
+
+int ReadMode(const Args& args) {
+  if (args.positional.size() != 1) {
+    std::fprintf(stderr, "usage: orvane-bench read FILE [--ahead N] [--set Name=Value]...\n");
+    return 2;
+  }
+  engine::BlockFileSettings s;
+  s.blockSizeLog2 = static_cast<std::uint32_t>(args.SettingInt("BlockSizeLog2", s.blockSizeLog2));
+  s.fileCacheSizeKB = static_cast<std::uint32_t>(args.SettingInt("FileCacheSizeKB", s.fileCacheSizeKB));
+  s.allowNonCached = args.SettingInt("AllowNonCached", s.allowNonCached) != 0;
+  s.nonCachedMinSizeKB =
+      static_cast<std::uint32_t>(args.SettingInt("NonCachedMinSizeKB", s.nonCachedMinSizeKB));
+  s.prefetching = args.SettingInt("Prefetching", s.prefetching) != 0;
+  engine::DetectCpuFeatures(args.SettingInt("DisableSIMD", 0) == 1);
+  const std::uint64_t ahead = std::strtoull(args.Option("ahead", "8").c_str(), nullptr, 10);
+
+  const std::uint64_t start = platform::MonotonicMicros();
+  const std::clock_t cpuStart = std::clock();
+  auto file = engine::OpenForViewing(args.positional[0], s);
+  if (file->Status() != engine::BlockFileStatus::Ok) {
+    std::fprintf(stderr, "cannot open %s (error %u)\n", args.positional[0].c_str(), file->LastOsError());
+    return 1;
+  }
+  const std::uint64_t blocks = file->BlockCount();
+  const std::uint32_t shift = file->BlockShift();
+  std::uint64_t bytes = 0, lines = 0;
+  for (std::uint64_t b = 0; b < blocks; ++b) {
+    const std::uint8_t* data = nullptr;
+    std::uint32_t valid = 0;
+    if (!file->GetBlock(b, &data, &valid)) {
+      std::fprintf(stderr, "read failed at block %llu (error %u)\n",
+                   static_cast<unsigned long long>(b), file->LastOsError());
+      return 1;
+    }
+    for (std::uint64_t k = 1; k <= ahead; ++k) file->Prefetch((b + k) << shift);
+    // Look at every byte, as a parser would: count line feeds.
+    for (const std::uint8_t *p = data, *end = data + valid;
+         (p = static_cast<const std::uint8_t*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
+         ++p)
+      ++lines;
+    bytes += valid;
+  }
+  const double seconds = static_cast<double>(platform::MonotonicMicros() - start) / 1e6;
+  Report("bytes", bytes);
+  Report("lines", lines);
+  Report("seconds", seconds);
+  Report("mb_per_s", static_cast<double>(bytes) / 1e6 / seconds);
+  // Processor time of the whole process (reader threads included): on a busy machine the wall
+  // time above also holds time spent waiting for a processor.
+  Report("cpu_seconds", static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+  Report("peak_rss_kb", PeakRssKb());
+  Report("bypasses_system_cache", std::string(file->BypassesSystemCache() ? "yes" : "no"));
+  Report("prefetching", std::string(file->PrefetchAllowed() && ahead > 0 ? "yes" : "no"));
+  Report("block_size", std::uint64_t{file->BlockSize()});
+  Report("copy_path", std::string(engine::CopyPathName()));
+  return 0;
+}
+
+const bool kRegistered = RegisterMode("read", "FILE [--ahead N]", ReadMode);
+
+}  // namespace
+}  // namespace orvane::bench

@@ -1,0 +1,346 @@
+// The block reader's open, read and cache logic. Asynchronous reads live in
+// block_file_async.cpp.
+#include "engine/block_file.h"
+
+#include <algorithm>
+#include <new>
+
+#include "engine/block_copy.h"
+#include "engine/block_file_internal.h"
+#include "platform/thread.h"
+
+namespace orvane::engine {
+
+namespace {
+constexpr std::uint32_t kMinBlockShift = 12;
+constexpr std::uint32_t kMaxBlockShift = 20;
+constexpr std::uint64_t kMinCacheBlocks = 2;
+}  // namespace
+
+std::uint8_t* AllocateBlockBuffer(std::uint32_t size) {
+  return static_cast<std::uint8_t*>(
+      ::operator new(size, std::align_val_t{platform::kDirectIoAlignment}));
+}
+
+void FreeBlockBuffer(std::uint8_t* buffer) {
+  ::operator delete(buffer, std::align_val_t{platform::kDirectIoAlignment});
+}
+
+BlockFile::BlockFile(std::string fileName, std::uint32_t blockShift, std::uint32_t cacheBytes,
+                     std::uint32_t desiredAccess, std::uint32_t shareMode,
+                     std::uint32_t creationDisposition, std::uint32_t flagsAndAttributes,
+                     bool prefetch)
+    : lock_(/*startHeld=*/true),
+      fileName_(std::move(fileName)),
+      blockShift_(std::clamp(blockShift, kMinBlockShift, kMaxBlockShift)),
+      blockSize_(1u << blockShift_),
+      blockMask_(blockSize_ - 1),
+      link_(std::make_shared<AsyncLink>()),
+      desiredAccess_(desiredAccess),
+      shareMode_(shareMode),
+      creationDisposition_(creationDisposition),
+      flagsAndAttributes_(flagsAndAttributes),
+      prefetch_(prefetch),
+      creatorThread_(platform::CurrentThreadId()) {
+  cacheBlocks_ = std::max(kMinCacheBlocks, (std::uint64_t{cacheBytes} + blockMask_) >> blockShift_);
+  platform::OpenFlags flags = platform::OpenFlags::FromAttributes(flagsAndAttributes);
+  flags.overlapped = false;
+  std::uint32_t err = 0;
+  if (!file_.Open(fileName_, flags, &err)) {
+    SetStatus(BlockFileStatus::OpenFailed, err);
+    lock_.Unlock();
+    return;
+  }
+  // The second handle serves asynchronous reads; without it prefetching just does nothing.
+  flags.overlapped = true;
+  if (!link_->file.Open(fileName_, flags, &err)) link_->file.Close();
+
+  std::uint64_t size = 0;
+  if (file_.GetSize(&size, &err)) size_.store(size, std::memory_order_release);
+  platform::FileTime time = 0;
+  if (file_.GetLastWriteTime(&time)) lastWriteTime_.store(time, std::memory_order_release);
+  ResetCache();
+  lock_.Unlock();
+}
+
+BlockFile::~BlockFile() {
+  lock_.Lock();
+  WaitPending();
+  DropAllBlocks();
+  file_.Close();
+  lock_.Unlock();
+}
+
+platform::ReadOnlyFile& BlockFile::GetHandle() { return file_; }
+
+std::unique_ptr<BlockFile> BlockFile::Clone(std::uint32_t cacheBytes) {
+  OwnerLock::Guard guard(lock_);
+  if (cacheBytes == 0)
+    cacheBytes = static_cast<std::uint32_t>(
+        std::min<std::uint64_t>(cacheBlocks_ << blockShift_, 0xFFFFFFFFu & ~blockMask_));
+  auto clone = std::make_unique<BlockFile>(fileName_, blockShift_, cacheBytes, desiredAccess_,
+                                           shareMode_, creationDisposition_, flagsAndAttributes_,
+                                           prefetch_);
+  clone->SetReadFaultHook(faultHook_);
+  return clone;
+}
+
+void BlockFile::SetStatus(BlockFileStatus status, std::uint32_t osError) {
+  osError_.store(osError, std::memory_order_release);
+  status_.store(status, std::memory_order_release);
+}
+
+std::uint32_t BlockFile::ExpectedBytes(std::uint64_t block) const {
+  const std::uint64_t start = block << blockShift_;
+  const std::uint64_t size = GetSize();
+  return start >= size ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(blockSize_, size - start));
+}
+
+bool BlockFile::Read(void* destination, std::uint64_t count, std::uint64_t* bytesRead) {
+  OwnerLock::Guard guard(lock_);
+  if (bytesRead) *bytesRead = 0;
+  if (count == 0) return true;
+  const std::uint64_t size = GetSize();
+  if (position_ >= size) {
+    SetStatus(BlockFileStatus::EndOfFile);
+    return false;
+  }
+  count = std::min(count, size - position_);
+  const std::uint64_t first = position_ >> blockShift_;
+  const std::uint64_t last = (position_ + count - 1) >> blockShift_;
+  auto* out = static_cast<std::uint8_t*>(destination);
+  std::uint64_t remaining = count;
+  for (std::uint64_t block = first; block <= last; ++block) {
+    const std::uint8_t* data = nullptr;
+    if (!GetBlock(block, &data)) return false;  // status ReadFailed, position unchanged
+    const std::uint32_t offset = block == first ? static_cast<std::uint32_t>(position_ & blockMask_) : 0;
+    const auto n = static_cast<std::uint32_t>(std::min<std::uint64_t>(blockSize_ - offset, remaining));
+    BlockCopy(out, data + offset, n);
+    out += n;
+    remaining -= n;
+  }
+  position_ += count;
+  if (bytesRead) *bytesRead = count;
+  SetStatus(BlockFileStatus::Ok);
+  return true;
+}
+
+bool BlockFile::Seek(std::uint64_t position) {
+  OwnerLock::Guard guard(lock_);
+  if (position >= GetSize()) {
+    SetStatus(BlockFileStatus::OutOfRange);
+    return false;
+  }
+  position_ = position;
+  SetStatus(BlockFileStatus::Ok);
+  return true;
+}
+
+std::uint64_t BlockFile::Tell() {
+  OwnerLock::Guard guard(lock_);
+  return position_;
+}
+
+std::uint64_t BlockFile::DiskSize() const {
+  std::uint64_t size = 0;
+  std::uint32_t err = 0;
+  if (!file_.IsOpen() || !file_.GetSize(&size, &err)) return 0;
+  return size;
+}
+
+platform::FileTime BlockFile::DiskLastWriteTime() const {
+  platform::FileTime time = 0;
+  if (!file_.IsOpen() || !file_.GetLastWriteTime(&time)) return 0;
+  return time;
+}
+
+void BlockFile::RefreshSize() {
+  OwnerLock::Guard guard(lock_);
+  std::uint64_t size = 0;
+  std::uint32_t err = 0;
+  if (!file_.IsOpen() || !file_.GetSize(&size, &err)) return;
+  const std::uint64_t previous = size_.exchange(size, std::memory_order_acq_rel);
+  if (previous != size) ResetCache();
+}
+
+void BlockFile::RefreshTime() {
+  OwnerLock::Guard guard(lock_);
+  platform::FileTime time = 0;
+  if (file_.IsOpen() && file_.GetLastWriteTime(&time))
+    lastWriteTime_.store(time, std::memory_order_release);
+}
+
+void BlockFile::ResetCache() {
+  OwnerLock::Guard guard(lock_);
+  WaitPending();
+  DropAllBlocks();
+  blockCount_ = (GetSize() + blockMask_) >> blockShift_;
+  cache_ = std::make_unique<BlockCache>(static_cast<std::uint32_t>(cacheBlocks_));
+  pinned_ = BlockCache::kNone;
+}
+
+void BlockFile::DropAllBlocks() {
+  if (!cache_) return;
+  cache_->ForEach([](std::uint64_t, BlockEntry& e) { FreeBlockBuffer(e.buffer); });
+  cache_.reset();
+  pinned_ = BlockCache::kNone;
+}
+
+std::uint8_t* BlockFile::TakeBuffer(bool forPrefetch) {
+  for (;;) {
+    if (!cache_->Full()) return AllocateBlockBuffer(blockSize_);
+    std::uint64_t victim = cache_->Oldest();
+    while (victim != BlockCache::kNone && victim == pinned_) victim = cache_->NewerThan(victim);
+    if (victim == BlockCache::kNone) return nullptr;  // only with a one-block cache, never made
+    BlockEntry* e = cache_->Find(victim);
+    if (!e->ready) {
+      if (forPrefetch) return nullptr;
+      WaitPending();  // the buffer is being written: let every read finish, then look again
+      continue;
+    }
+    if (forPrefetch && !e->used) return nullptr;  // would throw away read-ahead nobody used yet
+    std::uint8_t* buffer = e->buffer;
+    cache_->Remove(victim);
+    return buffer;
+  }
+}
+
+bool BlockFile::ReadBlockNow(std::uint64_t block) {
+  const ReadFault fault = AskFaultHook(block, ReadStage::Synchronous);
+  std::uint8_t* buffer = TakeBuffer(false);
+  std::uint32_t got = 0, err = 0;
+  bool ok;
+  if (fault.kind == ReadFault::Fail) {
+    ok = false;
+    err = fault.osError;
+  } else {
+    ok = file_.ReadAt(block << blockShift_, buffer, blockSize_, &got, &err);
+    if (fault.kind == ReadFault::Short) got = std::min(got, fault.bytes);
+  }
+  // A block that ends before the recorded size says it should (the file shrank, or a read came
+  // back short) is a failed read: its missing bytes must never be handed out.
+  if (ok && got < ExpectedBytes(block)) {
+    ok = false;
+    err = platform::kErrorHandleEof;
+  }
+  if (!ok) {
+    FreeBlockBuffer(buffer);
+    readError_ = err;
+    return false;
+  }
+  cache_->Insert(block, BlockEntry{buffer, true, true, got, nullptr});
+  return true;
+}
+
+bool BlockFile::LoadBlock(std::uint64_t block, bool asynchronous) {
+  OwnerLock::Guard guard(lock_);
+  if (block >= blockCount_) {
+    SetStatus(BlockFileStatus::OutOfRange);
+    return false;
+  }
+  bool ok = cache_->Find(block) != nullptr;
+  if (!ok && asynchronous) ok = StartAsyncBlockRead(block);
+  if (!ok) ok = ReadBlockNow(block);
+  SetStatus(BlockFileStatus::Ok);
+  return ok;
+}
+
+bool BlockFile::PeekBlock(std::uint64_t block, const std::uint8_t** data, std::uint32_t* validBytes) {
+  OwnerLock::Guard guard(lock_);
+  BlockEntry* e = cache_->Find(block);
+  if (!e) return false;
+  if (!e->ready) {
+    if (!WaitForBlock(block)) return false;  // a failed read has left the cache
+    e = cache_->Find(block);
+  }
+  e->used = true;
+  cache_->Touch(block);
+  pinned_ = block;
+  *data = e->buffer;
+  if (validBytes) *validBytes = ExpectedBytes(block);
+  return true;
+}
+
+bool BlockFile::GetBlock(std::uint64_t block, const std::uint8_t** data, std::uint32_t* validBytes) {
+  OwnerLock::Guard guard(lock_);
+  // Two rounds: a block whose asynchronous read failed leaves the cache while PeekBlock waits
+  // for it, and is then read synchronously.
+  for (int round = 0; round < 2; ++round) {
+    if (!LoadBlock(block, false)) {
+      if (Status() != BlockFileStatus::OutOfRange) SetStatus(BlockFileStatus::ReadFailed, readError_);
+      return false;
+    }
+    if (PeekBlock(block, data, validBytes)) return true;
+  }
+  SetStatus(BlockFileStatus::ReadFailed, readError_);
+  return false;
+}
+
+void BlockFile::Prefetch(std::uint64_t byteOffset) {
+  OwnerLock::Guard guard(lock_);
+  const std::uint64_t block = byteOffset >> blockShift_;
+  if (block >= blockCount_ || !prefetch_ || platform::CurrentThreadId() != creatorThread_ ||
+      !link_->file.IsOpen() || cache_->Find(block))
+    return;
+  StartAsyncBlockRead(block);  // a read-ahead that cannot start is simply not made
+}
+
+std::uint64_t BlockFile::BlockCount() {
+  OwnerLock::Guard guard(lock_);
+  return blockCount_;
+}
+
+std::string BlockFile::FileName() {
+  OwnerLock::Guard guard(lock_);
+  return fileName_;
+}
+
+std::int32_t BlockFile::PendingReads() {
+  OwnerLock::Guard guard(lock_);
+  return pending_;
+}
+
+std::uint64_t BlockFile::MemoryUsage() {
+  OwnerLock::Guard guard(lock_);
+  const std::uint64_t cached = cache_ ? cache_->Count() : 0;
+  return 24 + 53 * cacheBlocks_ + std::uint64_t{blockSize_} * cached + 192;
+}
+
+std::uint64_t BlockFile::FullCacheMemoryUsage() const {
+  return 24 + 53 * cacheBlocks_ + std::uint64_t{blockSize_} * cacheBlocks_ + 192;
+}
+
+void BlockFile::SetReadFaultHook(ReadFaultHook hook) {
+  OwnerLock::Guard guard(lock_);
+  faultHook_ = std::move(hook);
+}
+
+ReadFault BlockFile::AskFaultHook(std::uint64_t block, ReadStage stage) const {
+  return faultHook_ ? faultHook_(block, stage) : ReadFault{};
+}
+
+std::unique_ptr<BlockFile> OpenForViewing(const std::string& fileName, const BlockFileSettings& s) {
+  const auto cacheBytes = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::uint64_t{s.fileCacheSizeKB} * 1024, 0xFFFFF000u));
+  auto open = [&](std::uint32_t flags) {
+    return std::make_unique<BlockFile>(fileName, s.blockSizeLog2, cacheBytes, kGenericRead,
+                                       kShareReadWrite, kOpenExisting, flags, s.prefetching);
+  };
+  // A first open learns the size, which decides whether the system cache is bypassed.
+  std::uint64_t size = 0;
+  {
+    auto probe = open(0);
+    if (probe->Status() != BlockFileStatus::Ok) return probe;
+    size = probe->GetSize();
+  }
+  std::uint32_t flags = platform::kFlagSequentialScan;
+  if (s.allowNonCached && size >= std::uint64_t{s.nonCachedMinSizeKB} * 1024)
+    flags |= platform::kFlagNoBuffering;
+  return open(flags);
+}
+
+bool HasChanged(const BlockFile& file) {
+  return file.DiskSize() != file.GetSize() || file.DiskLastWriteTime() != file.GetLastWriteTime();
+}
+
+}  // namespace orvane::engine

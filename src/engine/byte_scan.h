@@ -1,0 +1,77 @@
+// Finding the few bytes that matter to the text parser (NUL, tab, line feed, carriage return)
+// in a buffer without examining the others one at a time: a 64-byte block becomes a bit mask
+// of its (candidate) control bytes, with SSE2 where the target has it and eight bytes per step
+// otherwise.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace orvane::engine {
+
+constexpr bool IsTextControl(std::uint8_t b) { return b == 0 || b == 9 || b == 10 || b == 13; }
+
+// Bit i set when p[i] is one of the bytes Bytes..., for the 64 bytes at p; without processor
+// extensions.
+template <std::uint8_t... Bytes>
+inline std::uint64_t ByteMaskPortable(const std::uint8_t* p) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kLow7 = kOnes * 0x7F;
+  // 0x80 in exactly the bytes of v that are zero (no carries cross bytes).
+  auto zeros = [](std::uint64_t v) { return ~(((v & kLow7) + kLow7) | v | kLow7); };
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 8; ++i) {
+    std::uint64_t v;
+    std::memcpy(&v, p + 8 * i, sizeof v);
+    // Byte k of the word is byte k in memory on the little-endian targets we build for.
+    const std::uint64_t flags = (zeros(v ^ (kOnes * Bytes)) | ...);
+    // Gather the eight 0x80 flags into eight bits, byte k to bit k.
+    const std::uint64_t bits = ((flags >> 7) * 0x0102040810204080ull) >> 56;
+    mask |= bits << (8 * i);
+  }
+  return mask;
+}
+
+inline std::uint64_t TextControlMaskPortable(const std::uint8_t* p) { return ByteMaskPortable<0, 9, 10, 13>(p); }
+
+constexpr bool IsWordBreak(std::uint8_t b) { return b == 32 || IsTextControl(b); }
+
+#if defined(__SSE2__)
+// Bit i set when p[i] <= Limit, for the 64 bytes at p.
+template <std::uint8_t Limit>
+inline std::uint64_t BytesUpTo(const std::uint8_t* p) {
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(Limit));
+  auto mask16 = [&](const std::uint8_t* q) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, limit), v);
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low)));
+  };
+  return mask16(p) | mask16(p + 16) << 16 | mask16(p + 32) << 32 | mask16(p + 48) << 48;
+}
+#endif
+
+// Bit i set when p[i] may be a control byte, for the 64 bytes at p: every control byte is
+// marked, and with SSE2 also the other bytes below 14 (rare in text; the caller checks each
+// marked byte with IsTextControl). Two operations per 16 bytes instead of eight.
+inline std::uint64_t TextControlCandidates(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  return BytesUpTo<13>(p);
+#else
+  return TextControlMaskPortable(p);
+#endif
+}
+
+// The same for word breaks (control bytes and the space): with SSE2 every byte up to 32.
+inline std::uint64_t WordBreakCandidates(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  return BytesUpTo<32>(p);
+#else
+  return ByteMaskPortable<0, 9, 10, 13, 32>(p);
+#endif
+}
+
+}  // namespace orvane::engine

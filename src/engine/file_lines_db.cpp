@@ -1,0 +1,339 @@
+#include "engine/file_lines_db.h"
+
+#include <algorithm>
+
+#include "engine/block_file.h"
+#include "engine/line_parser.h"
+#include "engine/line_record_ops.h"
+#include "engine/scanner_thread.h"
+
+namespace orvane::engine {
+
+namespace {
+// Chunks are parsed from 4096-byte reads; each read is fed to the parser in slices of this many
+// bytes and the finished lines are taken after every slice, so the queue stays short.
+constexpr std::uint64_t kChunkReadBytes = 4096;
+constexpr std::size_t kFeedSlice = 512;
+}  // namespace
+
+CFileLinesDB::CFileLinesDB(BlockFile* file, const LineParser& parser, std::uint16_t maxLineLength,
+                           std::uint32_t chunkShift, std::uint32_t cacheChunks, std::uint32_t tabSize)
+    : LineSource(file),
+      parser_(parser.Clone()),
+      cacheChunks_(std::max<std::uint32_t>(cacheChunks, 1)),
+      chunkShift_(chunkShift),
+      chunkMask_((std::uint64_t{1} << chunkShift) - 1),
+      maxLineLength_(maxLineLength),
+      chunkCache_(cacheChunks_),
+      tabSize_(tabSize) {
+  SetComplete(true);
+  Rescan(0, nullptr, nullptr);
+}
+
+CFileLinesDB::~CFileLinesDB() {
+  // The scanner publishes through this object: stop and reap it before anything goes away.
+  // Its destructor waits for the scan to end, so the database lock must not be held meanwhile.
+  std::unique_ptr<ScannerThread> scanner;
+  {
+    OwnerLock::Guard guard(lock_);
+    scanner = std::move(scanner_);
+  }
+  scanner.reset();
+  OwnerLock::Guard guard(lock_);
+  DropAllChunks();
+}
+
+LineRecord* CFileLinesDB::FindCached(std::uint64_t line, bool touch) {
+  const std::uint64_t chunk = line >> chunkShift_;
+  if (chunk == lastChunkNumber_ && lastChunk_) {
+    if (touch) chunkCache_.Touch(chunk);
+    return (*lastChunk_)[line & chunkMask_].get();
+  }
+  LineChunk** entry = chunkCache_.Find(chunk);
+  if (!entry) return nullptr;
+  if (touch) chunkCache_.Touch(chunk);
+  lastChunk_ = *entry;
+  lastChunkNumber_ = chunk;
+  return (*lastChunk_)[line & chunkMask_].get();
+}
+
+LineRecord* CFileLinesDB::RecordFor(std::uint64_t line, bool touch) {
+  LineRecord* record = FindCached(line, touch);
+  if (record) return record;
+  LoadChunk(line);
+  return FindCached(line, false);
+}
+
+bool CFileLinesDB::GetLine(std::uint64_t line, LineRecord** record) {
+  OwnerLock::Guard guard(lock_);
+  if (line >= GetLineCount()) return false;
+  LineRecord* found = RecordFor(line, false);
+  if (!found) return false;
+  *record = found;
+  return true;
+}
+
+void CFileLinesDB::ChunkParseStart(std::uint64_t chunk, std::uint64_t* offset,
+                                   std::uint64_t* skipLines) const {
+  // A chunk whose first line continues a long line must be parsed from that line's real
+  // beginning, or its first display lines would be split (and tab-expanded, word-wrapped,
+  // coloured) differently from the scan. Seek points of continued lines are walked back to the
+  // nearest chunk whose first line starts a line; parsing from there and skipping the chunks in
+  // between yields exactly the scanner's display lines, with no recursion into other chunks.
+  std::uint64_t k = chunk;
+  while (k > 0 && seekPoints_[k].continued) --k;
+  *offset = seekPoints_[k].offset;
+  *skipLines = (chunk - k) << chunkShift_;
+}
+
+void CFileLinesDB::LoadChunk(std::uint64_t line) {
+  const std::uint64_t chunk = line >> chunkShift_;
+  if (chunkCache_.Find(chunk)) {
+    chunkCache_.Touch(chunk);
+    return;
+  }
+  if (chunk >= seekPoints_.size()) return;
+
+  const std::size_t chunkLines = std::size_t{1} << chunkShift_;
+  auto fresh = std::make_unique<LineChunk>(chunkLines);
+  std::uint64_t startOffset = 0;
+  std::uint64_t skip = 0;
+  ChunkParseStart(chunk, &startOffset, &skip);
+
+  BlockFile& file = *File();
+  BlockFile::LockGuard fileGuard(file);
+  const std::uint64_t savedPosition = file.Tell();
+  // The chunk's bytes end where the next chunk starts: ask for all its blocks at once, so that
+  // reads from the disk overlap instead of following one another (up to half the cache; the
+  // reader ignores this on threads other than its creator).
+  {
+    const std::uint64_t end = chunk + 1 < seekPoints_.size() ? seekPoints_[chunk + 1].offset : file.GetSize();
+    const std::uint64_t bs = file.BlockSize();
+    const std::uint64_t most = std::max<std::uint64_t>(1, file.CacheBlocks() / 2);
+    std::uint64_t at = startOffset - startOffset % bs;
+    for (std::uint64_t n = 0; at < end && n < most; at += bs, ++n) file.Prefetch(at);
+  }
+  const bool wasCounting = parser_->IsCounting();
+  parser_->SetCounting(false);
+  parser_->Reset(0);
+
+  std::size_t filled = 0;
+  auto drain = [&] {
+    while (filled < chunkLines && parser_->LineCount() > 0) {
+      if (skip > 0) {
+        parser_->PopLine(true);
+        --skip;
+      } else {
+        (*fresh)[filled++] = parser_->PopLine(false);
+      }
+    }
+  };
+
+  bool built = false;
+  std::uint8_t buffer[kChunkReadBytes];
+  std::uint64_t got = 0;
+  if (file.Seek(startOffset) && file.Read(buffer, kChunkReadBytes, &got)) {
+    built = true;
+    for (;;) {
+      for (std::uint64_t at = 0; at < got && filled < chunkLines; at += kFeedSlice) {
+        parser_->PutBytes(buffer + at, static_cast<std::size_t>(std::min<std::uint64_t>(kFeedSlice, got - at)));
+        drain();
+      }
+      if (filled == chunkLines) break;
+      if (got < kChunkReadBytes) {
+        parser_->Flush();
+        drain();
+        break;
+      }
+      if (!file.Read(buffer, kChunkReadBytes, &got)) {
+        // The data ended exactly at a read boundary.
+        parser_->Flush();
+        drain();
+        break;
+      }
+    }
+  }
+
+  if (built) {
+    while (chunkCache_.Count() >= cacheChunks_) DropChunkNumber(chunkCache_.Oldest());
+    for (auto& slot : *fresh)
+      if (!slot) slot = NewEmptyRecord();
+    LineChunk* raw = fresh.release();
+    chunkCache_.Insert(chunk, raw);
+    lastChunk_ = raw;
+    lastChunkNumber_ = chunk;
+  }
+
+  parser_->SetCounting(wasCounting);
+  parser_->Reset(0);
+  file.Seek(savedPosition);
+}
+
+std::uint32_t CFileLinesDB::LineByteLength(std::uint64_t line, bool* continued) {
+  OwnerLock::Guard guard(lock_);
+  LineRecord* record = RecordFor(line, true);
+  if (continued) *continued = record && record->continued != 0;
+  return record ? record->byteLength : 0;
+}
+
+void CFileLinesDB::AddSeekPoint(std::uint64_t line, std::uint64_t offset, bool continued) {
+  if ((line & chunkMask_) != 0) return;
+  OwnerLock::Guard guard(lock_);
+  const std::uint64_t chunk = line >> chunkShift_;
+  if (chunk >= seekPoints_.size()) {
+    seekPoints_.resize(chunk + 1);
+  } else if (seekPoints_[chunk].offset != offset || seekPoints_[chunk].continued != continued) {
+    DropChunkNumber(chunk);  // the cached parse started from the old place
+    if (memoLine_ >= line) memoLine_ = memoOffset_ = 0;
+  }
+  seekPoints_[chunk] = {offset, continued};
+}
+
+bool CFileLinesDB::LineToOffset(std::uint64_t line, std::uint64_t* offset) {
+  OwnerLock::Guard guard(lock_);
+  if (line == 0) {
+    *offset = 0;
+    return true;
+  }
+  if (line >= GetLineCount()) return false;
+  std::uint64_t result = 0;
+  if (line == memoLine_) {
+    result = memoOffset_;
+  } else if (line == memoLine_ + 1) {
+    LineRecord* record = RecordFor(memoLine_, true);
+    if (!record) return false;
+    result = memoOffset_ + record->byteLength;
+  } else if (line + 1 == memoLine_) {
+    LineRecord* record = RecordFor(line, true);
+    if (!record) return false;
+    result = memoOffset_ - record->byteLength;
+  } else {
+    const std::uint64_t chunk = line >> chunkShift_;
+    if (chunk >= seekPoints_.size()) return false;
+    result = seekPoints_[chunk].offset;
+    for (std::uint64_t l = chunk << chunkShift_; l < line; ++l) {
+      LineRecord* record = RecordFor(l, true);
+      if (!record) return false;
+      result += record->byteLength;
+    }
+  }
+  memoLine_ = line;
+  memoOffset_ = result;
+  *offset = result;
+  return true;
+}
+
+bool CFileLinesDB::FindLineForOffset(std::uint64_t target, std::uint64_t* line) {
+  OwnerLock::Guard guard(lock_);
+  const std::uint64_t count = GetLineCount();
+  if (count == 0) return false;
+  std::uint64_t lo = 0;
+  std::uint64_t hi = count - 1;
+  while (lo <= hi) {
+    const std::uint64_t mid = lo + (hi - lo) / 2;
+    std::uint64_t a = 0;
+    if (!LineToOffset(mid, &a)) return false;
+    // The line's end: the next line's start, computed from the line's own length so that the
+    // last line (which has no successor) covers its bytes as well.
+    LineRecord* record = RecordFor(mid, true);
+    if (!record) return false;
+    const std::uint64_t b = a + record->byteLength;
+    if (a <= target && target <= b) {
+      *line = mid;
+      return true;
+    }
+    if (target > b) {
+      lo = mid + 1;
+    } else {
+      if (mid == 0) break;
+      hi = mid - 1;
+    }
+  }
+  return false;
+}
+
+void CFileLinesDB::DropChunkNumber(std::uint64_t chunk) {
+  LineChunk** entry = chunkCache_.Find(chunk);
+  if (!entry) return;
+  LineChunk* doomed = *entry;
+  chunkCache_.Remove(chunk);
+  if (chunk == lastChunkNumber_) {
+    lastChunkNumber_ = kNoChunk;
+    lastChunk_ = nullptr;
+  }
+  delete doomed;
+}
+
+void CFileLinesDB::DropChunk(std::uint64_t line) {
+  OwnerLock::Guard guard(lock_);
+  DropChunkNumber(line >> chunkShift_);
+}
+
+void CFileLinesDB::DropAllChunks() {
+  OwnerLock::Guard guard(lock_);
+  while (chunkCache_.Count() > 0) DropChunkNumber(chunkCache_.Oldest());
+  lastChunkNumber_ = kNoChunk;
+  lastChunk_ = nullptr;
+}
+
+void CFileLinesDB::DropChunksFrom(std::uint64_t chunk) {
+  std::vector<std::uint64_t> doomed;
+  chunkCache_.ForEach([&](std::uint64_t key, LineChunk*) {
+    if (key >= chunk) doomed.push_back(key);
+  });
+  for (std::uint64_t key : doomed) DropChunkNumber(key);
+}
+
+bool CFileLinesDB::Rescan(std::uint64_t startLine, ScanCallback callback, void* userData) {
+  OwnerLock::Guard guard(lock_);
+  if (!IsComplete()) return false;
+  scanner_.reset();  // its thread has finished: completion is its last act
+  BlockFile& file = *File();
+  file.RefreshSize();
+  file.RefreshTime();
+  file.ResetCache();
+  // Chunks from the start line on were parsed from the file as it was: their last lines may
+  // have been cut at the old end. Lines there become readable again as the scan republishes
+  // them and must then show the new bytes, so their chunks go now.
+  DropChunksFrom(startLine >> chunkShift_);
+  if (memoLine_ >= startLine) memoLine_ = memoOffset_ = 0;
+  SetComplete(false);
+  ClearAbort();
+  scanner_ = std::make_unique<ScannerThread>(this, startLine, callback, userData, file.GetSize());
+  if (!scanner_->Start()) {
+    scanner_.reset();
+    SetProgress(100.0f);
+    SetComplete(true);
+    if (callback) callback(false, userData);
+    return false;
+  }
+  return true;
+}
+
+std::vector<SeekPoint> CFileLinesDB::GetSeekPoints() {
+  OwnerLock::Guard guard(lock_);
+  return seekPoints_;
+}
+
+std::uint64_t CFileLinesDB::SeekPointCount() {
+  OwnerLock::Guard guard(lock_);
+  return seekPoints_.size();
+}
+
+std::uint64_t CFileLinesDB::SeekPointBytes() { return 16 * SeekPointCount(); }
+
+std::uint64_t CFileLinesDB::CachedChunkCount() {
+  OwnerLock::Guard guard(lock_);
+  return chunkCache_.Count();
+}
+
+std::uint64_t CFileLinesDB::TextCacheBytes() {
+  OwnerLock::Guard guard(lock_);
+  std::uint64_t bytes = 48 * std::uint64_t{chunkCache_.Count()};
+  chunkCache_.ForEach([&](std::uint64_t, LineChunk* chunk) {
+    for (const auto& record : *chunk) bytes += record->byteLength;
+  });
+  return bytes;
+}
+
+}  // namespace orvane::engine

@@ -1,0 +1,120 @@
+// The text-mode line source: numbered display lines of the open file, without holding the file
+// in memory.
+//
+// A sparse index keeps one SeekPoint (byte offset and continued flag of the first line) for
+// every chunk of 2^chunkShift consecutive lines; a small LRU cache keeps parsed chunks. A line is
+// served from its cached chunk, or its chunk is parsed again from the chunk's seek point with
+// the database's own parser copy. The index is built by a ScannerThread that starts with the
+// database and publishes seek points, the line count, the widest line, progress and the average
+// line length while the viewer already reads lines; Rescan starts another one from a later line
+// (tailing).
+//
+// Invariant: a line below the line count always has its chunk's seek point stored, and the
+// bytes it covers lie below the size the scanner works to, so it can be parsed again at any
+// time and reads back the same record.
+//
+// Lock order: lock_ (the database), then the BlockFile's lock; never the reverse. The scanner
+// object is created and destroyed under lock_ only when it has finished (see Rescan and the
+// destructor).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/line_source.h"
+#include "engine/lru_map.h"
+
+namespace orvane::engine {
+
+class LineParser;
+class ScannerThread;
+
+// Where a chunk's first line starts.
+struct SeekPoint {
+  std::uint64_t offset = 0;  // byte offset of the chunk's first line
+  bool continued = false;    // that line continues a line that reached the maximum length
+};
+
+// Called on the scanner thread when a scan ends: ok is false when it could not start.
+using ScanCallback = void (*)(bool ok, void* userData);
+
+class CFileLinesDB : public LineSource {
+ public:
+  // Takes a Clone of parser; starts the first scan (from line 0) at once.
+  CFileLinesDB(BlockFile* file, const LineParser& parser, std::uint16_t maxLineLength,
+               std::uint32_t chunkShift, std::uint32_t cacheChunks, std::uint32_t tabSize);
+  // Stops the scan (waiting for it) before anything else is torn down.
+  ~CFileLinesDB() override;
+
+  bool GetLine(std::uint64_t line, LineRecord** record) override;
+
+  // Stores the seek point of a chunk-first line (other lines are ignored). A seek point that
+  // moves drops the chunk parsed from the old one.
+  void AddSeekPoint(std::uint64_t line, std::uint64_t offset, bool continued);
+  // Byte offset of a line's first byte; false for line >= line count or an unreadable chunk.
+  bool LineToOffset(std::uint64_t line, std::uint64_t* offset);
+  // byteLength of a line (0 when its chunk cannot be parsed); continued may be null.
+  std::uint32_t LineByteLength(std::uint64_t line, bool* continued);
+  // A line containing the offset (a line start may be reported as the line before).
+  bool FindLineForOffset(std::uint64_t offset, std::uint64_t* line);
+  void DropChunk(std::uint64_t line);
+  void DropAllChunks();
+  // Starts a new scan from startLine when none runs; false (and nothing happens) while one runs.
+  bool Rescan(std::uint64_t startLine, ScanCallback callback = nullptr, void* userData = nullptr);
+
+  // For the scanner and the index hive. The seek points are a copy taken under the lock.
+  std::vector<SeekPoint> GetSeekPoints();
+  std::uint32_t GetChunkShift() const { return chunkShift_; }
+  std::uint16_t GetMaxLineLength() const { return maxLineLength_; }
+  std::uint32_t GetTabSize() const { return tabSize_; }
+  const LineParser& GetParser() const { return *parser_; }
+  double GetAverageLineBytes() const { return averageLineBytes_.load(std::memory_order_relaxed); }
+  void SetAverageLineBytes(double bytes) { averageLineBytes_.store(bytes, std::memory_order_relaxed); }
+
+  // Statistics for the file-information page.
+  std::uint64_t SeekPointBytes();
+  std::uint64_t SeekPointCount();
+  std::uint64_t TextCacheBytes();
+  std::uint64_t CachedChunkCount();
+
+  // The scanner publishes under the database lock, once per block of input.
+  friend class ScannerThread;
+
+ private:
+  // One parsed chunk: 2^chunkShift owned records; lines past the end of the file are empty.
+  using LineChunk = std::vector<std::unique_ptr<LineRecord>>;
+  static constexpr std::uint64_t kNoChunk = ~std::uint64_t{0};
+
+  // The record of a line from the cached chunks, without parsing; null when not cached.
+  // touch: make the chunk the newest of the cache.
+  LineRecord* FindCached(std::uint64_t line, bool touch);
+  // The record, parsing its chunk when needed; null when the chunk cannot be parsed.
+  LineRecord* RecordFor(std::uint64_t line, bool touch);
+  void LoadChunk(std::uint64_t line);
+  // Byte offset at which parsing must start to rebuild `chunk`, and how many display lines
+  // to discard there before the chunk's first line.
+  void ChunkParseStart(std::uint64_t chunk, std::uint64_t* offset, std::uint64_t* skipLines) const;
+  void DropChunkNumber(std::uint64_t chunk);
+  // Drops every cached chunk at or after `chunk` (the part a rescan may change).
+  void DropChunksFrom(std::uint64_t chunk);
+
+  // Fields below are guarded by lock_ (LineSource), except the constants set by the
+  // constructor and averageLineBytes_ (written by the scanner, read without the lock).
+  std::unique_ptr<LineParser> parser_;
+  std::uint32_t cacheChunks_;
+  std::vector<SeekPoint> seekPoints_;  // index i: chunk i, i.e. line i << chunkShift_
+  std::uint32_t chunkShift_;
+  std::uint64_t chunkMask_;
+  std::uint16_t maxLineLength_;
+  LruMap<LineChunk*> chunkCache_;  // chunk number -> owned chunk
+  std::uint64_t memoLine_ = 0;
+  std::uint64_t memoOffset_ = 0;
+  std::uint64_t lastChunkNumber_ = kNoChunk;
+  LineChunk* lastChunk_ = nullptr;  // a cache entry, not owned separately
+  std::uint32_t tabSize_;
+  std::atomic<double> averageLineBytes_{0.0};
+  std::unique_ptr<ScannerThread> scanner_;
+};
+
+}  // namespace orvane::engine

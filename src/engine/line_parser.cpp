@@ -1,0 +1,264 @@
+#include "engine/line_parser.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace orvane::engine {
+
+namespace {
+
+std::uint16_t ClampLineLength(std::uint16_t n) {
+  return std::clamp<std::uint16_t>(n, 1, LineParser::kLongestLine);
+}
+std::uint32_t ClampTab(std::uint32_t n) { return std::clamp<std::uint32_t>(n, 1, LineParser::kLargestTab); }
+
+}  // namespace
+
+LineParser::LineParser(const ParserOptions& options, std::uint16_t index)
+    : options_(options),
+      maxLineLength_(ClampLineLength(options.maxLineLength)),
+      wordWrap_(options.wordWrap),
+      tabSize_(ClampTab(options.tabSize)),
+      index_(index),
+      defaults_{options.foreground, options.background, options.attribute} {
+  run_ = {0, 0, defaults_};
+  Reset(0);
+}
+
+LineParser::~LineParser() = default;
+
+void LineParser::PutBytes(const std::uint8_t* data, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) PutByte(data[i]);
+}
+
+// ---- queue ----------------------------------------------------------------------------------
+
+LineRecord& LineParser::GrowSlots() {
+  if (tail_ == slots_.size()) {
+    if (head_ > 0) {
+      // Move the queued lines to the front; the spare records end up behind them.
+      std::rotate(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(head_),
+                  slots_.begin() + static_cast<std::ptrdiff_t>(tail_));
+      tail_ -= head_;
+      head_ = 0;
+    } else {
+      slots_.emplace_back();
+    }
+  }
+  return slots_[tail_];
+}
+
+// Storing mode. Spare slots never hold text or runs: popping and resetting clear them.
+void LineParser::QueueLine() {
+  LineRecord& slot = tail_ < slots_.size() ? slots_[tail_] : GrowSlots();
+  slot.byteLength = lineBytes_;
+  slot.length = lineLength_;
+  slot.continued = lineContinued_;
+  slot.lastChar = lineLast_;
+  slot.SetText(text_.data(), lineLength_);
+  slot.runs.swap(lineRuns_);  // the slot's old (empty) vector becomes the next line's
+  lineRuns_.clear();
+  ++tail_;
+}
+
+std::unique_ptr<LineRecord> LineParser::TakeOldest() {
+  if (head_ == tail_) return nullptr;
+  auto taken = std::make_unique<LineRecord>(std::move(slots_[head_]));
+  if (++head_ == tail_) head_ = tail_ = 0;
+  return taken;
+}
+
+bool LineParser::TakeLine(LineRecord& out) {
+  if (head_ == tail_) return false;
+  LineRecord& slot = slots_[head_];
+  out = std::move(slot);
+  slot.text.reset();  // a moved-from record is left empty for reuse
+  slot.runs.clear();
+  if (++head_ == tail_) head_ = tail_ = 0;
+  return true;
+}
+
+// ---- modes and state ------------------------------------------------------------------------
+
+void LineParser::Flush() {
+  // Bytes that produced no character (a trailing CR, NUL, half a UTF-16 unit, an unfinished
+  // colour code) belong to the last line; they never invent a character.
+  if (currentBytes_ > 0) {
+    if (wordWrap_)
+      wordBytes_ += currentBytes_;
+    else
+      lineBytes_ += currentBytes_;
+    currentBytes_ = 0;
+  }
+  if (wordLength_ > 0) {
+    FlushWord();
+  } else if (wordBytes_ > 0) {
+    lineBytes_ += wordBytes_;
+    wordBytes_ = 0;
+  }
+  if (lineBytes_ > 0) EndLine(0);
+}
+
+void LineParser::Reset(std::uint8_t continued) {
+  Flush();
+  for (std::size_t i = head_; i < tail_; ++i) {
+    slots_[i].text.reset();
+    slots_[i].runs.clear();
+  }
+  head_ = tail_ = 0;
+  ResetDecoder();
+  currentBytes_ = 0;
+  current_ = 0xFFFF;
+  wordBytes_ = wordLength_ = 0;
+  wordLast_ = 0xFFFF;
+  if (!counting_) {
+    text_.resize(std::size_t{maxLineLength_} + 1);
+    if (wordWrap_) word_.resize(maxLineLength_);
+  }
+  lineBytes_ = lineLength_ = 0;
+  lineRuns_.clear();
+  lineContinued_ = continued;
+  lineLast_ = -1;
+  run_ = {0, 0, defaults_};
+}
+
+void LineParser::SetCounting(bool on) {
+  if (on == counting_) return;
+  Reset(0);
+  counting_ = on;
+  if (!counting_) {
+    text_.resize(std::size_t{maxLineLength_} + 1);
+    if (wordWrap_) word_.resize(maxLineLength_);
+  } else {
+    std::vector<std::uint16_t>().swap(text_);
+    std::vector<std::uint16_t>().swap(word_);
+  }
+}
+
+void LineParser::SetColors(const CellColors& colors) {
+  if (counting_) return;
+  lineRuns_.push_back(run_);
+  run_ = {static_cast<std::int32_t>(lineLength_ + wordLength_), 0, colors};
+}
+
+// ---- producing characters -------------------------------------------------------------------
+
+void LineParser::Emit() {
+  if (wordWrap_) {
+    if (wordLength_ == maxLineLength_) FlushWord();
+    if (!counting_) word_[wordLength_] = current_;
+    wordLast_ = current_;
+    wordBytes_ += currentBytes_;
+    ++wordLength_;
+    ++run_.length;
+    currentBytes_ = 0;
+    const std::uint16_t c = current_;
+    if (c != 0 && c != 9 && c != 10 && c != 32 && wordLength_ != maxLineLength_) return;
+    FlushWord();
+    return;
+  }
+  if (lineLength_ == maxLineLength_) EndLine(1);
+  if (!counting_) text_[lineLength_] = current_;
+  lineLast_ = static_cast<std::int16_t>(current_);
+  lineBytes_ += currentBytes_;
+  ++lineLength_;
+  ++run_.length;
+  currentBytes_ = 0;
+  if (current_ == 10)
+    EndLine(0);
+  else if (lineLength_ == maxLineLength_)
+    EndLine(1);
+}
+
+void LineParser::FlushWord() {
+  if (lineLength_ + wordLength_ > maxLineLength_) EndLine(1);
+  if (!counting_) std::copy_n(word_.data(), wordLength_, text_.data() + lineLength_);
+  lineLast_ = static_cast<std::int16_t>(wordLast_);
+  lineLength_ += wordLength_;
+  lineBytes_ += wordBytes_;
+  wordLength_ = wordBytes_ = 0;
+  if (lineLength_ == maxLineLength_)
+    EndLine(1);
+  else if (lineLast_ == 10)
+    EndLine(0);
+}
+
+void LineParser::ExpandTab() {
+  const std::uint32_t column = lineLength_ + wordLength_;
+  std::uint32_t n = tabSize_ - column % tabSize_;
+  if (column + n >= maxLineLength_) n = maxLineLength_ - column;
+  // With word wrap the pending word may already reach past the line's room; the tab still ends
+  // the word with one space instead of vanishing.
+  if (column >= maxLineLength_) n = 1;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    current_ = 32;
+    Emit();
+  }
+}
+
+void LineParser::EndLine(std::uint8_t nextContinued) {
+  if (counting_) {
+    EndCountedLine(nextContinued);
+    return;
+  }
+  const std::uint32_t finished = lineLength_;
+  lineRuns_.push_back(run_);
+  QueueLine();
+  lineBytes_ = lineLength_ = 0;
+  lineContinued_ = nextContinued;
+  lineLast_ = -1;
+
+  // Carry the open run over: the part of it past the finished line (the pending word's
+  // characters, with word wrap) continues on the new line.
+  const auto length = static_cast<std::int32_t>(finished);
+  const auto word = static_cast<std::int32_t>(wordLength_);
+  const std::int32_t d = run_.start - length;
+  const std::int32_t c = d < 0 ? d + run_.length : run_.length;
+  if (c < 0) {
+    run_ = {0, word, defaults_};
+  } else {
+    run_.start = std::max(d, 0);
+    run_.length = std::max(c, word);
+  }
+  if (!nextContinued) {
+    run_ = {0, 0, defaults_};
+    return;
+  }
+  lineRuns_.push_back(run_);
+  run_ = {0, word, run_.colors};
+  for (const ColorRun& r : slots_[tail_ - 1].runs) {
+    if (r.start + r.length <= length) continue;
+    std::int32_t start = r.start - length;
+    std::int32_t len = r.length;
+    if (start < 0) {
+      len += start;
+      start = 0;
+    }
+    if (len < 0) continue;
+    lineRuns_.push_back({start, len, r.colors});
+  }
+}
+
+void LineParser::CountLongRun(const std::uint8_t* chars, std::size_t count) {
+  std::uint32_t room = maxLineLength_ - lineLength_;
+  while (count >= room) {
+    lineBytes_ += currentBytes_ + room;
+    currentBytes_ = 0;
+    lineLength_ = maxLineLength_;
+    chars += room;
+    count -= room;
+    lineLast_ = chars[-1];
+    current_ = chars[-1];
+    EndCountedLine(1);
+    room = maxLineLength_;
+  }
+  if (count > 0) {
+    lineBytes_ += currentBytes_ + static_cast<std::uint32_t>(count);
+    currentBytes_ = 0;
+    lineLength_ += static_cast<std::uint32_t>(count);
+    lineLast_ = chars[count - 1];
+    current_ = chars[count - 1];
+  }
+}
+
+}  // namespace orvane::engine

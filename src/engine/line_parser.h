@@ -1,0 +1,252 @@
+// The base of the line parsers: turns the bytes of a file, fed in order, into display lines.
+//
+// A kind of parser (text, binary, UTF-16, chat log) decides in PutByteRaw what character a byte
+// or byte pair is; this base class does the rest: tab expansion, splitting lines at the maximum
+// length (optionally at word boundaries), ending a line after a line feed, colour runs and the
+// queue of finished lines.
+//
+// Two modes:
+//   storing   records carry their text and colour runs (the line database's chunk loader);
+//   counting  records carry only byteLength, length, continued and lastChar (the scanner).
+//
+// Feeding: PutByte is the reference, one byte at a time. PutBytes feeds a buffer and gives
+// exactly the same lines as PutByte over the same bytes, whatever the split points; the text
+// parser overrides it with a fast path. Call Reset before feeding bytes from a new position and
+// Flush at the end of the data, then drain the queue.
+//
+// The queue of finished lines: FrontLine gives the oldest one, PopLine removes it. A pointer from
+// FrontLine stays valid until the next call that feeds, flushes, resets, switches mode or pops.
+// The queue recycles its record slots: in counting mode no record is allocated per line and
+// records carry no text or runs (slots given back by PopLine(true) are reused as they are), so
+// a scanner over hundreds of millions of lines should drain with
+//     while (const LineRecord* r = parser.FrontLine()) { use(*r); parser.PopLine(true); }
+// after every PutBytes. PopLine(false) and TakeLine hand a record over to the caller instead
+// (in storing mode its text is exactly length + 1 units, no trimming needed).
+//
+// A parser object is used by one thread at a time.
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/cell_colors.h"
+#include "engine/line_record.h"
+
+namespace orvane::engine {
+
+// The six values a parser is built from.
+struct ParserOptions {
+  std::uint16_t maxLineLength = 32766;  // the wrap width; clamped to 1..32766
+  bool wordWrap = false;                // break lines at word boundaries
+  std::uint32_t tabSize = 8;            // clamped to 1..64
+  ColorRef foreground = 0;              // default colours of the text
+  ColorRef background = 0;
+  std::uint32_t attribute = 0;
+};
+
+class LineParser {
+ public:
+  static constexpr std::uint16_t kLongestLine = 32766;
+  static constexpr std::uint32_t kLargestTab = 64;
+
+  LineParser(const ParserOptions& options, std::uint16_t index);
+  virtual ~LineParser();
+  LineParser(const LineParser&) = delete;
+  LineParser& operator=(const LineParser&) = delete;
+
+  // True when the characters are UTF-16 units, false when they are byte values.
+  virtual bool IsWide() const = 0;
+  // A new parser of the same kind built from the same options and index, in storing mode and
+  // reset; neither the mode nor the state of this one is copied.
+  virtual std::unique_ptr<LineParser> Clone() const = 0;
+  // The kind-specific byte handler; currentBytes already counts the byte.
+  virtual void PutByteRaw(std::uint8_t byte) = 0;
+
+  void PutByte(std::uint8_t byte) {
+    ++currentBytes_;
+    PutByteRaw(byte);
+  }
+  // Feeds `count` bytes; the same lines as PutByte on each of them in turn.
+  virtual void PutBytes(const std::uint8_t* data, std::size_t count);
+
+  // Ends the data: bytes that produced no character yet are counted in the last line, a pending
+  // word is placed and a line that covers at least one byte is ended.
+  void Flush();
+  // Flushes, discards every queued line and starts afresh; the first line gets `continued`.
+  void Reset(std::uint8_t continued);
+  // Switches between counting and storing mode (resetting the parser when the mode changes).
+  void SetCounting(bool on);
+  bool IsCounting() const { return counting_; }
+
+  // Completed lines waiting in the queue.
+  std::size_t LineCount() const { return tail_ - head_; }
+  // The oldest queued line, null when none.
+  LineRecord* FrontLine() { return head_ == tail_ ? nullptr : &slots_[head_]; }
+  // Removes the oldest queued line. release = true drops it (its slot is reused) and returns
+  // null; release = false hands the record to the caller. Returns null when the queue is empty.
+  std::unique_ptr<LineRecord> PopLine(bool release) {
+    if (release && head_ != tail_) {
+      LineRecord& slot = slots_[head_];
+      if (!counting_) {
+        slot.text.reset();
+        slot.runs.clear();
+      }
+      if (++head_ == tail_) head_ = tail_ = 0;
+      return nullptr;
+    }
+    return TakeOldest();
+  }
+  // Moves the oldest queued line into `out`; false when the queue is empty.
+  bool TakeLine(LineRecord& out);
+
+  std::uint16_t GetIndex() const { return index_; }
+  const CellColors& DefaultColors() const { return defaults_; }
+  const ParserOptions& Options() const { return options_; }
+  std::uint16_t MaxLineLength() const { return maxLineLength_; }
+  bool WordWrap() const { return wordWrap_; }
+  std::uint32_t TabSize() const { return tabSize_; }
+
+  // Storing mode only: closes the open colour run into the current line and opens a new one
+  // with the given colours at the next character.
+  void SetColors(const CellColors& colors);
+
+ protected:
+  bool WordPending() const { return wordLength_ > 0; }
+
+  // Clears the kind-specific decoding state (Reset calls it).
+  virtual void ResetDecoder() {}
+
+  // Produces the character in current_.
+  void Emit();
+  // Places the pending word on the line (on a new line when it does not fit).
+  void FlushWord();
+  // Emits the spaces of a tab at the current column.
+  void ExpandTab();
+  // Queues the current line and starts the next one with the given continued flag.
+  void EndLine(std::uint8_t nextContinued);
+
+  // Fast paths for counting mode, each doing exactly what Emit would do for the same
+  // characters. Without word wrap the line is never full at rest; with it the pending word is
+  // never full at rest.
+  //
+  // Plain mode: appends `count` ordinary characters (none a line feed) whose values are
+  // `chars`, ending full lines on the way.
+  void CountRun(const std::uint8_t* chars, std::size_t count) {
+    if (count < maxLineLength_ - lineLength_) {
+      lineBytes_ += currentBytes_ + static_cast<std::uint32_t>(count);
+      currentBytes_ = 0;
+      lineLength_ += static_cast<std::uint32_t>(count);
+      lineLast_ = chars[count - 1];
+      current_ = chars[count - 1];
+    } else {
+      CountLongRun(chars, count);
+    }
+  }
+  // Word-wrap counting mode: appends `count` characters that are no word breaks to the pending
+  // word, placing it whenever it reaches the maximum length.
+  void CountWordRun(const std::uint8_t* chars, std::size_t count) {
+    while (count > 0) {
+      const auto take = static_cast<std::uint32_t>(std::min<std::size_t>(count, maxLineLength_ - wordLength_));
+      wordLength_ += take;
+      wordBytes_ += currentBytes_ + take;
+      currentBytes_ = 0;
+      chars += take;
+      count -= take;
+      wordLast_ = chars[-1];
+      current_ = chars[-1];
+      if (wordLength_ == maxLineLength_) FlushWord();
+    }
+  }
+  // Word-wrap counting mode: a space; it ends the pending word, which is then placed.
+  void CountSpace() {
+    // The pending word is never full at rest, so the space always joins it.
+    current_ = 32;
+    ++wordLength_;
+    wordBytes_ += currentBytes_;
+    currentBytes_ = 0;
+    wordLast_ = 32;
+    if (lineLength_ + wordLength_ > maxLineLength_) EndCountedLine(1);
+    lineLength_ += wordLength_;
+    lineBytes_ += wordBytes_;
+    lineLast_ = 32;
+    wordLength_ = wordBytes_ = 0;
+    if (lineLength_ == maxLineLength_) EndCountedLine(1);
+  }
+  // Plain mode: a line feed; it ends the line.
+  void CountLineFeed() {
+    current_ = 10;
+    lineBytes_ += currentBytes_;
+    currentBytes_ = 0;
+    ++lineLength_;
+    lineLast_ = 10;
+    EndCountedLine(0);
+  }
+  // Plain mode: a tab; spaces to the next tab stop, cut at the end of the line.
+  void CountTab() {
+    const std::uint32_t room = maxLineLength_ - lineLength_;
+    const std::uint32_t n = std::min(tabSize_ - lineLength_ % tabSize_, room);
+    current_ = 32;
+    lineBytes_ += currentBytes_;
+    currentBytes_ = 0;
+    lineLength_ += n;
+    lineLast_ = 32;
+    if (n == room) EndCountedLine(1);
+  }
+
+  std::uint16_t current_ = 0xFFFF;   // the character being produced
+  std::uint32_t currentBytes_ = 0;   // bytes consumed since the last character was produced
+
+ private:
+  std::unique_ptr<LineRecord> TakeOldest();
+  void CountLongRun(const std::uint8_t* chars, std::size_t count);
+  // Counting mode: queues the current line (no text, no runs) and starts the next one.
+  void EndCountedLine(std::uint8_t nextContinued) {
+    LineRecord& slot = tail_ < slots_.size() ? slots_[tail_] : GrowSlots();
+    slot.byteLength = lineBytes_;
+    slot.length = lineLength_;
+    slot.continued = lineContinued_;
+    slot.lastChar = lineLast_;
+    ++tail_;
+    lineBytes_ = lineLength_ = 0;
+    lineContinued_ = nextContinued;
+    lineLast_ = -1;
+  }
+  void QueueLine();
+  // The slot at tail_, after making room for it.
+  LineRecord& GrowSlots();
+
+  const ParserOptions options_;
+  const std::uint16_t maxLineLength_;
+  const bool wordWrap_;
+  const std::uint32_t tabSize_;
+  const std::uint16_t index_;
+  const CellColors defaults_;
+  bool counting_ = false;
+
+  ColorRun run_;                        // the open colour run (storing mode)
+
+  // The pending word in word-wrap mode. Its characters are kept in storing mode only.
+  std::vector<std::uint16_t> word_;     // maxLineLength units in storing mode
+  std::uint32_t wordBytes_ = 0;
+  std::uint32_t wordLength_ = 0;
+  std::uint16_t wordLast_ = 0xFFFF;
+
+  // The line being built. Its text goes into text_ (maxLineLength + 1 units, storing mode); the
+  // queued record gets a copy of exactly length + 1 units.
+  std::vector<std::uint16_t> text_;
+  std::vector<ColorRun> lineRuns_;
+  std::uint32_t lineBytes_ = 0;
+  std::uint32_t lineLength_ = 0;
+  std::uint8_t lineContinued_ = 0;
+  std::int16_t lineLast_ = -1;
+
+  // Finished lines: slots_[head_, tail_) oldest first. Slots outside that range are spare
+  // records kept for reuse, so that a queue that is drained regularly stops allocating.
+  std::vector<LineRecord> slots_;
+  std::size_t head_ = 0;
+  std::size_t tail_ = 0;
+};
+
+}  // namespace orvane::engine

@@ -1,0 +1,166 @@
+#include "engine/mirc_parser.h"
+
+#include <utility>
+
+namespace orvane::engine {
+
+namespace {
+
+constexpr std::array<ColorRef, 16> kPalette = {
+    0xFFFFFF, 0x000000, 0x7F0000, 0x009300, 0x0000FF, 0x00007F, 0x9C009C, 0x007FFC,
+    0x00FFFF, 0x00FC00, 0x939300, 0xFFFF00, 0xFC0000, 0xFF00FF, 0x7F7F7F, 0xD2D2D2,
+};
+
+bool IsDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
+
+// Bold brightens each channel: doubled, or full when it is already in the upper half.
+ColorRef Brighten(ColorRef c) {
+  ColorRef out = c & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const ColorRef channel = (c >> shift) & 0xFF;
+    out |= (channel >= 128 ? 255 : channel * 2) << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+ColorRef MircParser::PaletteColor(std::int32_t number) {
+  return number >= 0 && number < 16 ? kPalette[static_cast<std::size_t>(number)] : 0x000000;
+}
+
+MircParser::MircParser(const ParserOptions& options, std::uint16_t index)
+    : LineParser(options, index), colors_(DefaultColors()) {}
+
+std::unique_ptr<LineParser> MircParser::Clone() const {
+  return std::make_unique<MircParser>(Options(), GetIndex());
+}
+
+void MircParser::ResetDecoder() {
+  colors_ = DefaultColors();
+  state_ = kText;
+  bold_ = colorActive_ = reverse_ = underline_ = false;
+}
+
+CellColors MircParser::Effective() const {
+  CellColors c = colors_;
+  if (bold_) c.foreground = Brighten(c.foreground);
+  if (reverse_) std::swap(c.foreground, c.background);
+  if (underline_) c.attribute = (c.attribute & ~0xFFu) | 1u;
+  return c;
+}
+
+void MircParser::Plain() {
+  colors_ = DefaultColors();
+  bold_ = colorActive_ = reverse_ = underline_ = false;
+  SetColors(Effective());
+}
+
+void MircParser::EndCode(std::uint8_t byte) {
+  colorActive_ = true;
+  state_ = kText;
+  SetColors(colors_);
+  HandleText(byte);
+}
+
+void MircParser::HandleText(std::uint8_t byte) {
+  switch (byte) {
+    case 2:
+      bold_ = !bold_;
+      SetColors(Effective());
+      break;
+    case 22:
+      reverse_ = !reverse_;
+      SetColors(Effective());
+      break;
+    case 31:
+      underline_ = !underline_;
+      SetColors(Effective());
+      break;
+    case 15:
+      Plain();
+      break;
+    case 3:
+      state_ = kColor;
+      break;
+    case 10:
+      Plain();
+      current_ = 10;
+      Emit();
+      break;
+    case 13:
+      break;
+    default:
+      current_ = byte;
+      Emit();
+  }
+}
+
+void MircParser::Handle(std::uint8_t byte) {
+  switch (state_) {
+    case kText:
+      HandleText(byte);
+      break;
+    case kColor:
+      if (IsDigit(byte)) {
+        fgDigit1_ = byte - '0';
+        state_ = kForeground1;
+      } else {
+        state_ = kText;
+        colorActive_ = false;
+        colors_ = DefaultColors();
+        SetColors(Effective());
+        HandleText(byte);
+      }
+      break;
+    case kForeground1:
+      if (IsDigit(byte)) {
+        fgDigit2_ = byte - '0';
+        state_ = kForeground2;
+      } else if (byte == ',') {
+        colors_.foreground = PaletteColor(fgDigit1_);
+        state_ = kComma;
+      } else {
+        colors_.foreground = PaletteColor(fgDigit1_);
+        EndCode(byte);
+      }
+      break;
+    case kForeground2:
+      colors_.foreground = PaletteColor(fgDigit1_ * 10 + fgDigit2_);
+      if (byte == ',')
+        state_ = kComma;
+      else
+        EndCode(byte);
+      break;
+    case kComma:
+      if (IsDigit(byte)) {
+        bgDigit1_ = byte - '0';
+        state_ = kBackground1;
+      } else {
+        EndCode(byte);
+      }
+      break;
+    case kBackground1:
+      if (IsDigit(byte)) {
+        bgDigit2_ = byte - '0';
+        state_ = kBackground2;
+      } else {
+        colors_.background = PaletteColor(bgDigit1_);
+        EndCode(byte);
+      }
+      break;
+    case kBackground2:
+      colors_.background = PaletteColor(bgDigit1_ * 10 + bgDigit2_);
+      EndCode(byte);
+      break;
+  }
+}
+
+void MircParser::PutBytes(const std::uint8_t* data, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    ++currentBytes_;
+    Handle(data[i]);
+  }
+}
+
+}  // namespace orvane::engine

@@ -1,0 +1,234 @@
+#include "engine/scanner_thread.h"
+
+#include <algorithm>
+
+#include "engine/block_file.h"
+#include "engine/hive_config.h"
+#include "engine/line_parser.h"
+#include "platform/clock.h"
+
+namespace orvane::engine {
+
+namespace {
+// Blocks requested ahead of the one being parsed.
+constexpr std::uint64_t kPrefetchAhead = 8;
+// Progress and the average line length are refreshed every this many lines.
+constexpr std::uint64_t kProgressEvery = 64;
+}  // namespace
+
+ScannerThread::ScannerThread(CFileLinesDB* database, std::uint64_t startLine,
+                             ScanCallback callback, void* userData, std::uint64_t sizeLimit)
+    : startLine_(startLine),
+      database_(database),
+      callback_(callback),
+      userData_(userData),
+      sizeLimit_(sizeLimit) {}
+
+ScannerThread::~ScannerThread() {
+  database_->RequestAbort();
+  // Completion is the scan's last act; the thread only returns after it.
+  while (!database_->IsComplete()) platform::SleepMs(1);
+  Join();
+}
+
+bool ScannerThread::Run() {
+  Scan();
+  return false;
+}
+
+void ScannerThread::Finish(bool ok) {
+  if (database_->IsAbortRequested()) writeHive_ = false;
+  if (ok && writeHive_ && file_) StoreInHive(*database_, *file_);
+  file_.reset();
+  parser_.reset();
+  database_->SetProgress(100.0f);
+  if (callback_) callback_(ok, userData_);
+  database_->SetComplete(true);
+}
+
+void ScannerThread::Scan() {
+  CFileLinesDB& db = *database_;
+  hiveLineCount_ = 0;
+  hiveWidestLine_ = 0;
+  writeHive_ = true;
+  loadedFromHive_ = false;
+  tabSize_ = db.GetTabSize();
+  maxLineLength_ = db.GetMaxLineLength();
+
+  // Both clones are made here so that this thread may prefetch through its own file.
+  file_ = db.File()->Clone(0);
+  parser_ = db.GetParser().Clone();
+
+  if (startLine_ == 0) {
+    db.SetAverageLineBytes(0.0);
+    db.SetWidestLine(0);
+  }
+  if (!file_ || file_->Status() != BlockFileStatus::Ok) {
+    writeHive_ = false;
+    Finish(false);
+    return;
+  }
+
+  HiveLoadResult hive;
+  if (TryLoadFromHive(db, *file_, &hive)) {
+    loadedFromHive_ = true;
+    writeHive_ = false;
+    hiveLineCount_ = hive.lineCount;
+    hiveWidestLine_ = hive.widestLine;
+  }
+
+  // A rescan must start where a line starts: from the middle of a wrapped line the parser
+  // would split, expand tabs and mark the first line differently from the original scan.
+  if (!loadedFromHive_) {
+    while (startLine_ > 0) {
+      bool continued = false;
+      db.LineByteLength(startLine_, &continued);
+      if (!continued) break;
+      --startLine_;
+    }
+  }
+
+  std::uint64_t startOffset = 0;
+  if (startLine_ != 0 && !db.LineToOffset(startLine_, &startOffset)) {
+    writeHive_ = false;
+    Finish(false);
+    return;
+  }
+
+  ScanOutcome outcome = ScanOutcome::kStopped;
+  while (!loadedFromHive_) {
+    {
+      // Lines from the start line on are about to be republished: until then they are not
+      // available (their old seek points may no longer match the file).
+      OwnerLock::Guard guard(db.lock_);
+      if (db.GetLineCount() > startLine_) db.SetLineCount(startLine_);
+    }
+    outcome = ScanBlocks(startOffset);
+    if (outcome != ScanOutcome::kBeyondEnd || startLine_ == 0) break;
+    // The file now ends before the start line (it was truncated, as by log rotation): the old
+    // index describes other bytes. Forget it and read the file again from the top.
+    {
+      OwnerLock::Guard guard(db.lock_);
+      db.SetLineCount(0);
+      db.DropAllChunks();
+      db.seekPoints_.clear();
+      db.memoLine_ = db.memoOffset_ = 0;
+      db.SetWidestLine(0);
+      db.SetAverageLineBytes(0.0);
+    }
+    startLine_ = 0;
+    startOffset = 0;
+  }
+  const bool reachedEnd = outcome == ScanOutcome::kEnd;
+
+  if (reachedEnd && !db.IsAbortRequested()) {
+    // A file that shrank leaves seek points past the new end: forget them.
+    OwnerLock::Guard guard(db.lock_);
+    const std::uint64_t count = db.GetLineCount();
+    const std::uint64_t chunks = (count + db.chunkMask_) >> db.chunkShift_;
+    if (db.seekPoints_.size() > chunks) {
+      db.DropChunksFrom(chunks);
+      db.seekPoints_.resize(chunks);
+    }
+  }
+  Finish(true);
+}
+
+ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) {
+  CFileLinesDB& db = *database_;
+  BlockFile& file = *file_;
+  const std::uint64_t bs = file.BlockSize();
+  const std::uint64_t size = std::min(file.GetSize(), sizeLimit_);
+
+  file.Seek(startOffset);
+  parser_->SetCounting(true);
+  parser_->Reset(0);
+
+  if (startOffset > 0 && startOffset >= size) {
+    // The file shrank under a tail rescan: nothing to read, nothing to add.
+    writeHive_ = false;
+    return ScanOutcome::kBeyondEnd;
+  }
+
+  std::uint64_t block = startOffset / bs;
+  std::uint64_t lastBlock = size == 0 ? 0 : (size - 1) / bs;
+  auto limitOf = [&](std::uint64_t b) -> std::uint64_t {
+    if (size == 0) return 0;
+    return b == lastBlock ? size - lastBlock * bs : bs;
+  };
+  std::uint64_t limit = limitOf(block);
+  const std::uint8_t* data = nullptr;
+  std::uint32_t valid = 0;  // file bytes the reader actually has in the block
+  if (size > 0) {
+    // Prefetch first, then take the block: a pointer is only used after the last request
+    // that could recycle a buffer of a small cache.
+    for (std::uint64_t k = 0; k <= kPrefetchAhead; ++k) file.Prefetch((block + k) * bs);
+    if (!file.LoadBlock(block, false) || !file.PeekBlock(block, &data, &valid)) {
+      writeHive_ = false;
+      return ScanOutcome::kStopped;
+    }
+    if (valid < limit) {  // the file ends earlier than recorded: this block is the last
+      limit = valid;
+      lastBlock = block;
+    }
+  }
+
+  std::uint64_t pos = startOffset % bs;
+  std::uint64_t offset = startOffset;
+  std::uint64_t line = startLine_;
+  std::uint64_t counter = 0;
+  std::uint32_t widest = db.GetWidestLine();
+
+  for (;;) {
+    if (db.IsAbortRequested()) return ScanOutcome::kStopped;
+    if (limit > pos) parser_->PutBytes(data + pos, static_cast<std::size_t>(limit - pos));
+    const bool end = block >= lastBlock;
+    if (end) {
+      writeHive_ = true;
+      parser_->Flush();
+    }
+
+    {
+      OwnerLock::Guard guard(db.lock_);
+      while (const LineRecord* record = parser_->FrontLine()) {
+        // The seek point goes in before the count can pass the line.
+        db.AddSeekPoint(line, offset, record->continued != 0);
+        offset += record->byteLength;
+        widest = std::max(widest, record->length);
+        ++line;
+        if (++counter % kProgressEvery == 0) {
+          db.SetProgress(size ? static_cast<float>(static_cast<double>(offset) / static_cast<double>(size) * 100.0)
+                              : 100.0f);
+          db.SetAverageLineBytes(static_cast<double>(offset) / static_cast<double>(line));
+        }
+        parser_->PopLine(true);
+      }
+      if (end) {
+        db.SetProgress(size ? static_cast<float>(static_cast<double>(offset) / static_cast<double>(size) * 100.0)
+                            : 100.0f);
+        if (line > 0) db.SetAverageLineBytes(static_cast<double>(offset) / static_cast<double>(line));
+      }
+      db.SetWidestLine(static_cast<std::uint16_t>(std::min<std::uint32_t>(widest, 0xFFFF)));
+      if (line > hiveLineCount_) db.SetLineCount(line);
+    }
+    // No yield here: a reader waiting for the lock is woken by its release, and the next
+    // block is parsed outside the lock, which leaves it ample room.
+
+    if (end) return ScanOutcome::kEnd;
+    ++block;
+    file.Prefetch((block + kPrefetchAhead) * bs);
+    limit = limitOf(block);
+    pos = 0;
+    if (!file.LoadBlock(block, false) || !file.PeekBlock(block, &data, &valid)) {
+      writeHive_ = false;  // a block inside the file could not be read
+      return ScanOutcome::kStopped;
+    }
+    // Never parse bytes the reader did not get (a file that shrank under the scan).
+    if (valid < limit) {  // the file ends earlier than recorded: this block is the last
+      limit = valid;
+      lastBlock = block;
+    }
+  }
+}
+
+}  // namespace orvane::engine

@@ -1,0 +1,81 @@
+#include "engine/text_parser.h"
+
+#include "engine/byte_scan.h"
+
+namespace orvane::engine {
+
+std::unique_ptr<LineParser> TextParser::Clone() const {
+  return std::make_unique<TextParser>(Options(), GetIndex());
+}
+
+void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
+  if (!IsCounting()) {
+    for (const std::uint8_t* p = data, *end = data + count; p != end; ++p) {
+      ++currentBytes_;
+      Handle(*p);
+    }
+  } else if (WordWrap()) {
+    CountWords(data, count);
+  } else {
+    CountLines(data, count);
+  }
+}
+
+// Ordinary bytes between control bytes are counted as one run; a run may span blocks.
+void TextParser::CountLines(const std::uint8_t* data, std::size_t count) {
+  const std::uint8_t* const end = data + count;
+  const std::uint8_t* run = data;
+  auto control = [&](const std::uint8_t* at) {
+    if (at != run) CountRun(run, static_cast<std::size_t>(at - run));
+    ++currentBytes_;
+    switch (*at) {
+      case 10:
+        CountLineFeed();
+        break;
+      case 9:
+        CountTab();
+        break;
+      default:  // NUL or CR: counted with the next character
+        current_ = *at;
+    }
+    run = at + 1;
+  };
+  const std::uint8_t* block = data;
+  for (; end - block >= 64; block += 64) {
+    for (std::uint64_t mask = TextControlCandidates(block); mask != 0; mask &= mask - 1) {
+      const std::uint8_t* at = block + __builtin_ctzll(mask);
+      if (IsTextControl(*at)) control(at);
+    }
+  }
+  for (; block != end; ++block)
+    if (IsTextControl(*block)) control(block);
+  if (run != end) CountRun(run, static_cast<std::size_t>(end - run));
+}
+
+// The same with word wrap: the bytes between word breaks extend the pending word in bulk; each
+// break goes through the reference handler.
+void TextParser::CountWords(const std::uint8_t* data, std::size_t count) {
+  const std::uint8_t* const end = data + count;
+  const std::uint8_t* run = data;
+  auto wordBreak = [&](const std::uint8_t* at) {
+    if (at != run) CountWordRun(run, static_cast<std::size_t>(at - run));
+    ++currentBytes_;
+    if (*at == 32)
+      CountSpace();
+    else
+      Handle(*at);
+    run = at + 1;
+  };
+  const std::uint8_t* block = data;
+  for (; end - block >= 64; block += 64) {
+    for (std::uint64_t mask = WordBreakCandidates(block); mask != 0; mask &= mask - 1) {
+      const std::uint8_t* at = block + __builtin_ctzll(mask);
+      if (IsWordBreak(*at)) wordBreak(at);
+    }
+  }
+  for (; block != end; ++block)
+    if (IsWordBreak(*block)) wordBreak(block);
+  if (run != end) CountWordRun(run, static_cast<std::size_t>(end - run));
+}
+
+}  // namespace orvane::engine

@@ -1,0 +1,40 @@
+// The parser for plain 8-bit text: every byte is one character (its value), tabs are expanded,
+// carriage returns and NUL bytes produce nothing (they are counted with the next character).
+#pragma once
+#include "engine/line_parser.h"
+
+namespace orvane::engine {
+
+class TextParser final : public LineParser {
+ public:
+  using LineParser::LineParser;
+
+  bool IsWide() const override { return false; }
+  std::unique_ptr<LineParser> Clone() const override;
+  void PutByteRaw(std::uint8_t byte) override { Handle(byte); }
+  // In counting mode, runs of ordinary bytes are counted in bulk between the control bytes (or,
+  // with word wrap, the word breaks) found a 64-byte block at a time.
+  void PutBytes(const std::uint8_t* data, std::size_t count) override;
+
+ private:
+  void CountLines(const std::uint8_t* data, std::size_t count);
+  void CountWords(const std::uint8_t* data, std::size_t count);
+  void Handle(std::uint8_t byte) {
+    switch (byte) {
+      case 0:
+        current_ = 0;
+        break;
+      case 9:
+        ExpandTab();
+        break;
+      case 13:
+        current_ = 13;
+        break;
+      default:
+        current_ = byte;
+        Emit();
+    }
+  }
+};
+
+}  // namespace orvane::engine

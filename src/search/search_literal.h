@@ -1,0 +1,28 @@
+// The literal matcher: the search string is one piece of text that must occur in the line.
+#pragma once
+#include "search/kmp_pattern.h"
+#include "search/search_matcher.h"
+
+namespace orvane::search {
+
+class CSearchLiteral : public SearchMatcher {
+ public:
+  // Usable at once: prepared for a placeholder pattern until the first Compile.
+  explicit CSearchLiteral(bool caseSensitive);
+
+  // Prepares the pattern under the current case mode; cannot fail.
+  bool Compile(const char16_t* pattern) override;
+  bool Match(const char16_t* text, std::int32_t length, MatchRanges* ranges) override;
+  // Every occurrence, overlapping ones included, in order of position.
+  MatchRanges FindRanges(const char16_t* text, std::int32_t length) override;
+  // Prepares the pattern again under the new mode.
+  void SetCaseSensitive(bool caseSensitive) override;
+
+ private:
+  KmpPattern pattern_;
+};
+
+// Appends every occurrence of the pattern in the text (overlapping ones included) to out.
+void AppendOccurrences(const KmpPattern& pattern, const char16_t* text, std::int32_t length, MatchRanges& out);
+
+}  // namespace orvane::search

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/console.h"
+#include "console_fixture.h"
+
+namespace orvane::console {
+namespace {
+
+constexpr const char* kUp = "\x1b[A";
+constexpr const char* kDown = "\x1b[B";
+constexpr const char* kLeft = "\x1b[D";
+constexpr const char* kRight = "\x1b[C";
+constexpr const char* kHome = "\x1b[H";
+constexpr const char* kEnd = "\x1b[F";
+constexpr const char* kPageUp = "\x1b[I";
+constexpr const char* kInsert = "\x1b[L";
+
+std::string Keys(std::initializer_list<const char*> parts) {
+  std::string s;
+  for (const char* p : parts) s += p;
+  return s;
+}
+
+struct Editor {
+  Console console{nullptr, 40, 10};
+  char out[64] = {};
+
+  std::string Read(const std::string& keys, bool history = true, int maxLength = 63) {
+    console.PushKeys(keys.data(), static_cast<int>(keys.size()));
+    return console.ReadLine(out, maxLength, false, history);
+  }
+  std::string Screen(int y = 0) {
+    std::string row = RowText(console, y);
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  }
+};
+
+TEST(ReadLine, EditingCases) {
+  struct Case {
+    const char* what;
+    std::string keys;
+    const char* line;
+    int cursor;  // screen cursor column after the line (before Enter would move it)
+  } cases[] = {
+      {"insert in the middle", Keys({"abc", kLeft, kLeft, "X\r"}), "aXbc", 2},
+      {"overwrite in the middle", Keys({kInsert, "abc", kLeft, kLeft, "X", kInsert, "\r"}), "aXc", 2},
+      {"overwrite appends at the end", Keys({kInsert, "ab", kLeft, "XYZ", kInsert, "\r"}), "aXYZ", 4},
+      {"backspace in the middle", Keys({"abcd", kLeft, kLeft, "\b\r"}), "acd", 1},
+      {"backspace at the start does nothing", Keys({"ab", kHome, "\b\r"}), "ab", 0},
+      {"delete at the position", Keys({"abcd", kLeft, kLeft, "\x7f\r"}), "abd", 2},
+      {"delete at the end does nothing", Keys({"ab\x7f\r"}), "ab", 2},
+      {"tab inserts eight spaces", Keys({"ab", kLeft, "\t\r"}), "a        b", 9},
+      {"end and page up are ignored, home goes to start", Keys({"ab", kEnd, kPageUp, kHome, "X\r"}), "Xab", 1},
+      {"right moves over characters", Keys({"abc", kHome, kRight, "X\r"}), "aXbc", 2},
+      {"ESC O form after [", Keys({"ab\x1b[OD", "X\r"}), "aXb", 2},
+      {"unknown ESC pair is swallowed", Keys({"a\x1bqb\r"}), "ab", 2},
+      {"line feed also ends", Keys({"ab\n"}), "ab", 2},
+  };
+  for (const Case& k : cases) {
+    Editor e;
+    e.console.PushKeys(k.keys.data(), static_cast<int>(k.keys.size()));
+    std::string got = e.console.ReadLine(e.out, 63, false, false);
+    EXPECT_EQ(got, k.line) << k.what;
+    EXPECT_EQ(e.Screen(), k.line) << k.what;
+    EXPECT_EQ(e.console.CursorX(), k.cursor) << k.what;
+    EXPECT_TRUE(e.console.InputEmpty()) << k.what;
+    EXPECT_TRUE(e.console.InsertMode()) << k.what;
+  }
+}
+
+TEST(ReadLine, EchoesTheExactRedrawSequence) {
+  // The redraw after deleting: spaces over the tail, an erased extra cell, back to the start,
+  // the whole line, back to the position.
+  struct Spy : NullOutputDriver {
+    std::string written;
+    void OnStringWritten(const char* text) override { written += text; }
+  } spy;
+  Editor e;
+  e.console.SetOutputDriver(&spy);
+  e.Read(Keys({"abcd", kLeft, kLeft, "\x7f\r"}));
+  EXPECT_EQ(spy.written, std::string("abcd\b\b") + " " + " \b" + "\b\b\b" + "abd" + "\b");
+}
+
+TEST(ReadLine, InsertModeIsKeptBetweenLines) {
+  Editor e;
+  EXPECT_EQ(e.Read(Keys({kInsert, "ab\r"})), "ab");
+  EXPECT_FALSE(e.console.InsertMode());
+  e.console.GotoXY(0, 1);
+  EXPECT_EQ(e.Read(Keys({"xyz", kHome, "Q\r"})), "Qyz");
+}
+
+TEST(ReadLine, HistoryWrapsBothWays) {
+  Editor e;
+  for (const char* line : {"one\r", "two\r", "three\r"}) e.Read(line);
+  EXPECT_EQ(e.Read(Keys({kUp, "\r"}), false), "three");
+  EXPECT_EQ(e.Read(Keys({kUp, kUp, "\r"}), false), "two");
+  EXPECT_EQ(e.Read(Keys({kUp, kDown, "\r"}), false), "one");
+  EXPECT_EQ(e.Read(Keys({kDown, kDown, "\r"}), false), "two");
+  EXPECT_EQ(e.Read(Keys({kUp, kUp, kUp, kUp, "\r"}), false), "three");
+  // Recalling replaces what was typed, on screen too, and leaves the position at the end.
+  e.console.GotoXY(0, 5);
+  EXPECT_EQ(e.Read(Keys({"a much longer line", kLeft, kUp, "!\r"}), false), "three!");
+  EXPECT_EQ(e.Screen(5), "three!");
+}
+
+TEST(ReadLine, HistoryKeepsTheLastTenAndSkipsEmptyLines) {
+  Editor e;
+  for (int i = 0; i < 11; ++i) e.Read(std::to_string(i) + "\r");
+  e.Read("\r");
+  ASSERT_EQ(e.console.History().size(), 10u);
+  EXPECT_EQ(e.console.History().front(), "1");
+  EXPECT_EQ(e.console.History().back(), "10");
+}
+
+TEST(ReadLine, EscapeCancelsAtTheFirstPair) {
+  Editor e;
+  e.Read("keep\r");
+  EXPECT_EQ(e.Read("abc\x1b\x1b\x1b\x1b"), "");
+  EXPECT_EQ(e.Screen(), "keepabc\\");
+  EXPECT_EQ(e.console.History().size(), 1u);
+  unsigned char b;
+  int left = 0;
+  while (e.console.PopKey(&b)) ++left;
+  EXPECT_EQ(left, 2);
+}
+
+TEST(ReadLine, LongLinesEndOnTheirOwnAndAreCut) {
+  Console c(nullptr, 80, 25);
+  std::string keys(4097, 'q');
+  keys += "tail";
+  ASSERT_TRUE(c.ResetInput(8192));
+  c.PushKeys(keys.data(), static_cast<int>(keys.size()));
+  std::string out(5000, '\xff');
+  c.ReadLine(out.data(), 4999, true, false);
+  EXPECT_EQ(std::string(out.c_str()), std::string(4097, 'q'));
+  unsigned char b;
+  ASSERT_TRUE(c.PeekKey(&b));
+  EXPECT_EQ(b, 't');
+
+  char small[4];
+  c.ResetInput(1024);
+  c.PushKeys("abcdef\r", -1);
+  c.ReadLine(small, 3, false, false);
+  EXPECT_STREQ(small, "abc");
+}
+
+}  // namespace
+}  // namespace orvane::console

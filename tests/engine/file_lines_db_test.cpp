@@ -1,0 +1,231 @@
+#include "engine/file_lines_db.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "engine/line_access.h"
+#include "line_db_support.h"
+#include "support/temp_dir.h"
+
+namespace orvane::engine {
+namespace {
+
+using test::TempDir;
+
+// Every line, offset and offset lookup of the database agrees with a byte-by-byte parse.
+void ExpectMatchesReference(CFileLinesDB& db, const ReferenceLines& ref, std::uint64_t fileSize) {
+  ASSERT_TRUE(db.IsComplete());
+  ASSERT_EQ(db.GetLineCount(), ref.lines.size());
+  for (std::size_t i = 0; i < ref.lines.size(); ++i) {
+    LineRecord* record = nullptr;
+    ASSERT_TRUE(db.GetLine(i, &record)) << "line " << i;
+    EXPECT_EQ(*record, ref.lines[i]) << "line " << i << ": '" << TextOf(*record) << "' vs '"
+                                     << TextOf(ref.lines[i]) << "'";
+  }
+  // Offsets forward (memo + 1), backward (memo - 1) and in random order (from the seek point).
+  std::uint64_t offset = 0;
+  for (std::size_t i = 0; i < ref.lines.size(); ++i) {
+    ASSERT_TRUE(db.LineToOffset(i, &offset));
+    EXPECT_EQ(offset, ref.offsets[i]) << "forward " << i;
+  }
+  for (std::size_t i = ref.lines.size(); i-- > 0;) {
+    ASSERT_TRUE(db.LineToOffset(i, &offset));
+    EXPECT_EQ(offset, ref.offsets[i]) << "backward " << i;
+  }
+  std::mt19937 rng(7);
+  for (int k = 0; k < 50 && !ref.lines.empty(); ++k) {
+    const std::size_t i = rng() % ref.lines.size();
+    ASSERT_TRUE(db.LineToOffset(i, &offset));
+    EXPECT_EQ(offset, ref.offsets[i]) << "random " << i;
+  }
+  EXPECT_FALSE(db.LineToOffset(ref.lines.size() + (ref.lines.empty() ? 1 : 0), &offset));
+  // An offset inside a line finds that line (a line's first byte may report the line before).
+  for (std::size_t i = 0; i < ref.lines.size(); ++i) {
+    if (ref.lines[i].byteLength < 2) continue;
+    std::uint64_t found = 0;
+    ASSERT_TRUE(db.FindLineForOffset(ref.offsets[i] + ref.lines[i].byteLength / 2, &found));
+    EXPECT_EQ(found, i);
+  }
+  std::uint64_t found = 0;
+  EXPECT_FALSE(db.FindLineForOffset(fileSize + 1, &found));
+}
+
+struct Fixture {
+  const char* name;
+  std::string bytes;
+  std::uint16_t maxLineLength;
+  std::uint32_t chunkShift;
+  bool wordWrap;
+};
+
+std::string LongLines() {
+  // Lines longer than the wrap width, so that chunks start inside them, with tabs and CR LF.
+  std::string s;
+  for (int i = 0; i < 40; ++i) {
+    s += std::string(static_cast<std::size_t>(i * 3 % 23), 'a' + i % 26);
+    if (i % 3 == 0) s += "\tx\ty";
+    s += (i % 4 == 0) ? "\r\n" : "\n";
+  }
+  s += std::string(200, 'z') + "\n";  // spans several chunks of 4 lines at width 7
+  return s + "tail without line feed";
+}
+
+TEST(FileLinesDbTest, LinesOffsetsAndLookupsMatchAByteByByteParse) {
+  const Fixture fixtures[] = {
+      {"empty", "", 32766, 10, false},
+      {"one line without LF", "hello", 32766, 10, false},
+      {"ends with LF", "a\nbb\n", 32766, 10, false},
+      {"last line without LF", "a\nbb\nccc", 32766, 2, false},
+      {"blank lines", "\n\n\n\n\n\n", 32766, 2, false},
+      {"long lines across chunks", LongLines(), 7, 2, false},
+      {"long lines, word wrap", LongLines() + " some words here and there\n", 9, 2, true},
+      {"many short lines", std::string(3000, '\n') + "x", 32766, 4, false},
+  };
+  for (const Fixture& f : fixtures) {
+    SCOPED_TRACE(f.name);
+    TempDir dir;
+    const std::string path = dir.Write("f.txt", f.bytes);
+    TextDb t = MakeTextDb(path, f.maxLineLength, f.chunkShift, 3, 12, f.wordWrap);
+    WaitComplete(*t.db);
+    ExpectMatchesReference(*t.db, ParseReference(*t.parser, f.bytes), f.bytes.size());
+    // Again with every chunk parsed afresh in the opposite order (continued starts included).
+    t.db->DropAllChunks();
+    for (std::uint64_t i = t.db->GetLineCount(); i-- > 0;) {
+      LineRecord* record = nullptr;
+      ASSERT_TRUE(t.db->GetLine(i, &record));
+    }
+    ExpectMatchesReference(*t.db, ParseReference(*t.parser, f.bytes), f.bytes.size());
+  }
+}
+
+TEST(FileLinesDbTest, EmptyFileHasNoLines) {
+  TempDir dir;
+  TextDb t = MakeTextDb(dir.Write("e", ""));
+  WaitComplete(*t.db);
+  LineRecord* record = nullptr;
+  std::uint64_t offset = 99, line = 0;
+  EXPECT_EQ(t.db->GetLineCount(), 0u);
+  EXPECT_FALSE(t.db->GetLine(0, &record));
+  EXPECT_TRUE(t.db->LineToOffset(0, &offset));
+  EXPECT_EQ(offset, 0u);
+  EXPECT_FALSE(t.db->FindLineForOffset(0, &line));
+  EXPECT_EQ(t.db->GetProgress(), 100.0f);
+}
+
+TEST(FileLinesDbTest, ChunkOfLongLineStartsWithContinuedSeekPoint) {
+  TempDir dir;
+  // Line 0 is 20 characters at width 5: display lines 0..3 (the last one ends with the LF),
+  // so chunk 1 (lines 2, 3) starts inside it.
+  TextDb t = MakeTextDb(dir.Write("l", std::string(19, 'q') + "\nend\n"), 5, 1, 2);
+  WaitComplete(*t.db);
+  std::vector<SeekPoint> points = t.db->GetSeekPoints();
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_FALSE(points[0].continued);
+  EXPECT_TRUE(points[1].continued);
+  EXPECT_EQ(points[1].offset, 10u);
+  t.db->DropAllChunks();
+  LineRecord* record = nullptr;
+  ASSERT_TRUE(t.db->GetLine(3, &record));
+  EXPECT_EQ(TextOf(*record), "qqqq\n");
+  EXPECT_EQ(record->continued, 1);
+}
+
+TEST(FileLinesDbTest, TwoChunkCacheEvictsTheOldestOfThree) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 12; ++i) bytes += "line " + std::to_string(i) + "\n";
+  TextDb t = MakeTextDb(dir.Write("c", bytes), 32766, 2, 2);  // chunks of 4 lines
+  WaitComplete(*t.db);
+  t.db->DropAllChunks();
+  for (int round = 0; round < 3; ++round) {
+    for (std::uint64_t line : {0u, 4u, 8u}) {
+      LineRecord* record = nullptr;
+      ASSERT_TRUE(t.db->GetLine(line + 1, &record));
+      EXPECT_EQ(TextOf(*record), "line " + std::to_string(line + 1) + "\n");
+      EXPECT_LE(t.db->CachedChunkCount(), 2u);
+    }
+  }
+  // Chunks 1 and 2 are cached; chunk 0 was evicted.
+  t.db->DropChunk(0);
+  EXPECT_EQ(t.db->CachedChunkCount(), 2u);
+  t.db->DropChunk(4);
+  EXPECT_EQ(t.db->CachedChunkCount(), 1u);
+  // Text cache: the bytes of the cached chunk's lines + one tree node.
+  EXPECT_EQ(t.db->TextCacheBytes(), 7u + 7u + 8u + 8u + 48u);  // lines 8..11
+  EXPECT_EQ(t.db->SeekPointCount(), 3u);
+  EXPECT_EQ(t.db->SeekPointBytes(), 48u);
+}
+
+TEST(FileLinesDbTest, SeekPointReaddedElsewhereDropsItsChunk) {
+  TempDir dir;
+  TextDb t = MakeTextDb(dir.Write("s", "aa\nbb\ncc\ndd\nee\n"), 32766, 1, 4);
+  WaitComplete(*t.db);
+  t.db->DropAllChunks();
+  LineRecord* record = nullptr;
+  ASSERT_TRUE(t.db->GetLine(2, &record));
+  ASSERT_EQ(t.db->CachedChunkCount(), 1u);
+  t.db->AddSeekPoint(2, 6, false);  // same place: kept
+  EXPECT_EQ(t.db->CachedChunkCount(), 1u);
+  t.db->AddSeekPoint(3, 0, false);  // not chunk-first: ignored
+  EXPECT_EQ(t.db->CachedChunkCount(), 1u);
+  t.db->AddSeekPoint(2, 9, false);  // moved: the old parse is stale
+  EXPECT_EQ(t.db->CachedChunkCount(), 0u);
+  ASSERT_TRUE(t.db->GetLine(2, &record));
+  EXPECT_EQ(TextOf(*record), "dd\n");
+}
+
+TEST(FileLinesDbTest, ThrowingAccessorsAndLogicalLines) {
+  TempDir dir;
+  // Width 4: "abcdefghij\n" is display lines abcd, efgh, ij\n; then "k\n".
+  TextDb t = MakeTextDb(dir.Write("t", "abcdefghij\nk\n"), 4, 10, 8);
+  WaitComplete(*t.db);
+  ASSERT_EQ(t.db->GetLineCount(), 4u);
+
+  EXPECT_EQ(TextOf(*GetLine(*t.db, 1)), "efgh");
+  try {
+    GetLine(*t.db, 4);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "runtime_error: CFileLinesDB::GetLine returned false to GetLine");
+  }
+
+  std::uint64_t last = 0;
+  EXPECT_TRUE(FindLogicalLineEnd(*t.db, 0, 4, &last));
+  EXPECT_EQ(last, 2u);
+  EXPECT_TRUE(FindLogicalLineEnd(*t.db, 0, 2, &last));  // stops at limit - 1
+  EXPECT_EQ(last, 1u);
+  EXPECT_FALSE(FindLogicalLineEnd(*t.db, 3, 3, &last));
+  EXPECT_EQ(last, 3u);
+  try {
+    FindLogicalLineEnd(*t.db, 3, 9, &last);  // line 3 has a LF, so it stops before line 4
+    EXPECT_EQ(last, 3u);
+    FindLogicalLineEnd(*t.db, 4, 9, &last);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "runtime_error: GetLine returned false to GetLineRange");
+  }
+
+  std::unique_ptr<LineRecord> owned;
+  const LineRecord* single = GetLineRange(*t.db, 1, 1, &owned);
+  EXPECT_EQ(owned, nullptr);
+  EXPECT_EQ(single, GetLine(*t.db, 1));
+  const LineRecord* joined = GetLineRange(*t.db, 0, 2, &owned);
+  ASSERT_NE(owned, nullptr);
+  EXPECT_EQ(joined, owned.get());
+  EXPECT_EQ(TextOf(*joined), "abcdefghij\n");
+  EXPECT_EQ(joined->length, 11u);
+  EXPECT_EQ(joined->byteLength, 11u);
+  EXPECT_EQ(joined->lastChar, 10);
+  EXPECT_TRUE(joined->runs.empty());
+  EXPECT_EQ(joined->Text()[joined->length], 0);
+
+  std::unique_ptr<LineRecord> copy;
+  ASSERT_TRUE(t.db->GetLineCopy(2, &copy));
+  EXPECT_EQ(*copy, *GetLine(*t.db, 2));
+}
+
+}  // namespace
+}  // namespace orvane::engine

@@ -1,0 +1,129 @@
+// PutBytes against the one-byte-at-a-time reference: for every parser, both modes, with and
+// without word wrap, over random and adversarial inputs cut at random points, the lines must be
+// identical (text, runs, byte lengths, lengths, continued flags, last characters). Counting mode
+// must give the storing mode's structure.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <tuple>
+
+#include "parser_test_util.h"
+
+namespace orvane::engine {
+namespace {
+
+// Random bytes drawn mostly from the ones that steer the parsers.
+std::string RandomControls(std::mt19937& rng, std::size_t n) {
+  static const std::string kAlphabet = std::string("\0\t\n\r \r\n\x02\x03\x0F\x16\x1F,0123456789ab\xFE\xFF\x80", 28);
+  std::string s(n, ' ');
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::uniform_int_distribution<int> any(0, 255);
+  for (char& c : s) c = rng() % 8 == 0 ? static_cast<char>(any(rng)) : kAlphabet[pick(rng)];
+  return s;
+}
+
+// Runs of ordinary bytes of lengths around the line length, separated by control bytes.
+std::string RandomRuns(std::mt19937& rng, std::size_t n, std::size_t maxLineLength) {
+  static const char kSeparators[] = {'\n', '\t', '\r', '\0', ' '};
+  std::uniform_int_distribution<std::size_t> len(0, std::min<std::size_t>(2 * maxLineLength + 2, 3000));
+  std::string s;
+  while (s.size() < n) {
+    s.append(len(rng), static_cast<char>('a' + rng() % 26));
+    s += kSeparators[rng() % sizeof kSeparators];
+  }
+  return s;
+}
+
+// Lines of exactly the maximum length and around it, tabs at every column up to the edge, CR LF
+// pairs, NULs before line feeds, a final CR.
+std::string Adversarial(std::size_t maxLineLength) {
+  std::string s;
+  const std::size_t m = std::min<std::size_t>(maxLineLength, 200);
+  for (std::size_t n : {m - 1, m, m + 1, 2 * m})
+    for (const char* end : {"\n", "\r\n", "\0\n", " \n"}) s += std::string(n, 'x') + std::string(end, end[0] ? std::char_traits<char>::length(end) : 2);
+  for (std::size_t col = 0; col <= m + 1; ++col) s += std::string(col, 'y') + "\tz\n";
+  for (std::size_t col = 0; col <= m + 1; ++col) s += std::string(col, 'w') + " \t\t" + std::string(col % 7, 'v') + "\r\n";
+  s += std::string(3 * m + 5, 'q') + "\r";
+  return s;
+}
+
+void FeedBulk(LineParser& parser, const std::string& input, std::mt19937& rng, std::vector<LineRecord>& out) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(input.data());
+  std::size_t at = 0;
+  while (at < input.size()) {
+    // Pieces from 0 bytes to a few KiB; mostly small so that every split point gets exercised.
+    const std::size_t piece = std::min<std::size_t>(input.size() - at, rng() % 4 == 0 ? rng() % 4096 : rng() % 17);
+    parser.PutBytes(data + at, piece);
+    at += piece;
+    // Drain now and then, in the ways the line database and the scanner do.
+    switch (rng() % 4) {
+      case 0:
+        while (const LineRecord* r = parser.FrontLine()) {
+          out.push_back(*r);
+          parser.PopLine(true);
+        }
+        break;
+      case 1:
+        while (auto r = parser.PopLine(false)) out.push_back(std::move(*r));
+        break;
+      default:
+        break;
+    }
+  }
+  parser.Flush();
+  for (LineRecord& r : Drain(parser)) out.push_back(std::move(r));
+}
+
+std::vector<LineRecord> Structure(std::vector<LineRecord> lines) {
+  for (LineRecord& r : lines) {
+    r.text.reset();
+    r.runs.clear();
+  }
+  return lines;
+}
+
+using Config = std::tuple<std::size_t /*kind*/, bool /*wordWrap*/, std::uint16_t /*maxLineLength*/,
+                          std::uint32_t /*tabSize*/>;
+
+class BulkFeed : public ::testing::TestWithParam<Config> {};
+
+TEST_P(BulkFeed, SameLinesAsBytewise) {
+  const auto [kind, wordWrap, maxLineLength, tabSize] = GetParam();
+  std::mt19937 rng(static_cast<std::uint32_t>(kind * 1000003 + maxLineLength * 31 + tabSize * 7 + wordWrap));
+  std::vector<std::string> inputs = {Adversarial(maxLineLength)};
+  for (int i = 0; i < 3; ++i) inputs.push_back(RandomControls(rng, 1 + rng() % 3000));
+  for (int i = 0; i < 3; ++i) inputs.push_back(RandomRuns(rng, 1 + rng() % 6000, maxLineLength));
+  if (maxLineLength >= 80) inputs.push_back(std::string(70000, 'L') + "\n" + std::string(32766, 'M') + "\n");
+
+  for (std::size_t n = 0; n < inputs.size(); ++n) {
+    const std::string& input = inputs[n];
+    std::vector<LineRecord> storing;
+    for (bool counting : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "input " << n << (counting ? " counting" : " storing"));
+      auto reference = MakeParser(kind, maxLineLength, wordWrap, tabSize);
+      reference->SetCounting(counting);
+      const auto expected = ParseBytewise(*reference, input);
+
+      auto bulk = MakeParser(kind, maxLineLength, wordWrap, tabSize);
+      bulk->SetCounting(counting);
+      std::vector<LineRecord> got;
+      FeedBulk(*bulk, input, rng, got);
+      ASSERT_EQ(got.size(), expected.size());
+      for (std::size_t i = 0; i < got.size(); ++i)
+        ASSERT_TRUE(got[i] == expected[i]) << "line " << i << ": " << Describe(got[i]) << " vs " << Describe(expected[i]);
+
+      if (!counting) storing = expected;
+      else ASSERT_TRUE(Structure(storing) == expected);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllParsers, BulkFeed,
+                         ::testing::Combine(::testing::Values(kTextParser, kBinaryParser, kUnicodeParser, kMircParser),
+                                            ::testing::Bool(),
+                                            ::testing::Values<std::uint16_t>(1, 2, 3, 7, 8, 80, 32766),
+                                            ::testing::Values<std::uint32_t>(1, 4, 8)));
+
+}  // namespace
+}  // namespace orvane::engine

@@ -1,0 +1,202 @@
+#include "engine/scanner_thread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "line_db_support.h"
+#include "support/temp_dir.h"
+
+namespace orvane::engine {
+namespace {
+
+using test::TempDir;
+
+std::string LogText(std::size_t lines, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::string s;
+  for (std::size_t i = 0; i < lines; ++i) {
+    s += std::to_string(i) + " [INFO]\t";
+    const std::size_t words = rng() % (i % 97 == 0 ? 400 : 12);
+    for (std::size_t w = 0; w < words; ++w) s += "word ";
+    s += (i % 5 == 0) ? "\r\n" : "\n";
+  }
+  return s;
+}
+
+void ExpectAllLinesMatch(CFileLinesDB& db, const LineParser& parser, const std::string& bytes) {
+  ReferenceLines ref = ParseReference(parser, bytes);
+  ASSERT_EQ(db.GetLineCount(), ref.lines.size());
+  for (std::size_t i = 0; i < ref.lines.size(); ++i) {
+    LineRecord* record = nullptr;
+    ASSERT_TRUE(db.GetLine(i, &record)) << i;
+    ASSERT_EQ(*record, ref.lines[i]) << "line " << i;
+    std::uint64_t offset = 0;
+    ASSERT_TRUE(db.LineToOffset(i, &offset));
+    ASSERT_EQ(offset, ref.offsets[i]) << "line " << i;
+  }
+}
+
+// Lines below the published count can be read while the scan runs, and read back the same
+// once it has ended. Run under TSan this also checks the publishing hand-over.
+TEST(ScannerThreadTest, LinesReadDuringTheScanStayTheSame) {
+  TempDir dir;
+  const std::string bytes = LogText(20000, 3);
+  const std::string path = dir.Write("log", bytes);
+  TextDb t = MakeTextDb(path, 60, 4, 4, 12);
+  std::map<std::uint64_t, std::unique_ptr<LineRecord>> seen;
+  std::mt19937 rng(5);
+  std::uint64_t lastCount = 0;
+  while (!t.db->IsComplete()) {
+    const std::uint64_t count = t.db->GetLineCount();
+    ASSERT_GE(count, lastCount);  // a first scan only ever raises the count
+    lastCount = count;
+    if (count == 0) continue;
+    for (std::uint64_t line : {count - 1, static_cast<std::uint64_t>(rng() % count)}) {
+      std::unique_ptr<LineRecord> copy;
+      ASSERT_TRUE(t.db->GetLineCopy(line, &copy)) << line << " of " << count;
+      seen[line] = std::move(copy);
+    }
+  }
+  ASSERT_FALSE(seen.empty());
+  for (const auto& [line, copy] : seen) {
+    LineRecord* record = nullptr;
+    ASSERT_TRUE(t.db->GetLine(line, &record));
+    EXPECT_EQ(*record, *copy) << "line " << line;
+  }
+  ExpectAllLinesMatch(*t.db, *t.parser, bytes);
+  EXPECT_EQ(t.db->GetProgress(), 100.0f);
+}
+
+TEST(ScannerThreadTest, FileEndsAtAndNearBlockBoundaries) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::string block = std::string(4095, 'b') + "\n";
+  const Case cases[] = {
+      {"two blocks, no final LF", block + std::string(4096, 'c')},
+      {"two blocks minus one", block + std::string(4095, 'c')},
+      {"exactly one block ending in LF", block},
+      {"one line without LF", "just one line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    TextDb t = MakeTextDb(dir.Write("b", c.bytes), 32766, 2, 4, 12);
+    WaitComplete(*t.db);
+    ExpectAllLinesMatch(*t.db, *t.parser, c.bytes);
+    ReferenceLines ref = ParseReference(*t.parser, c.bytes);
+    std::uint32_t widest = 0;
+    for (const auto& l : ref.lines) widest = std::max(widest, l.length);
+    EXPECT_EQ(t.db->GetWidestLine(), widest);
+    EXPECT_DOUBLE_EQ(t.db->GetAverageLineBytes(),
+                     static_cast<double>(c.bytes.size()) / static_cast<double>(ref.lines.size()));
+    EXPECT_EQ(t.db->GetProgress(), 100.0f);
+  }
+}
+
+struct CallbackLog {
+  std::atomic<int> calls{0};
+  std::atomic<bool> ok{false};
+  static void Record(bool ok, void* self) {
+    auto* log = static_cast<CallbackLog*>(self);
+    log->ok = ok;
+    log->calls++;
+  }
+};
+
+TEST(ScannerThreadTest, TailRescanFollowsAGrowingFile) {
+  TempDir dir;
+  std::string bytes = LogText(300, 1);
+  const std::string path = dir.Write("grow", bytes);
+  TextDb t = MakeTextDb(path, 40, 3, 4, 12);
+  WaitComplete(*t.db);
+  const std::uint64_t before = t.db->GetLineCount();
+  const std::vector<SeekPoint> pointsBefore = t.db->GetSeekPoints();
+  // Read the last lines so their (soon stale) chunk is cached.
+  LineRecord* record = nullptr;
+  ASSERT_TRUE(t.db->GetLine(before - 1, &record));
+
+  // The last line grows and new lines follow.
+  const std::string more = "appended to the last line\nand a new one\tat the end\n";
+  dir.Append("grow", more);
+  bytes += more;
+
+  CallbackLog log;
+  const std::uint64_t from = before - 20;
+  ASSERT_TRUE(t.db->Rescan(from, &CallbackLog::Record, &log));
+  EXPECT_FALSE(t.db->Rescan(0));  // one scan at a time (or already done: then still consistent)
+  WaitComplete(*t.db);
+  EXPECT_EQ(log.calls, 1);
+  EXPECT_TRUE(log.ok);
+  ExpectAllLinesMatch(*t.db, *t.parser, bytes);
+  const std::vector<SeekPoint> pointsAfter = t.db->GetSeekPoints();
+  for (std::size_t c = 0; c < (from >> 3); ++c) {
+    EXPECT_EQ(pointsAfter[c].offset, pointsBefore[c].offset);
+    EXPECT_EQ(pointsAfter[c].continued, pointsBefore[c].continued);
+  }
+}
+
+TEST(ScannerThreadTest, RescanOfAShrunkFileLowersTheCount) {
+  TempDir dir;
+  std::string bytes = LogText(400, 2);
+  const std::string path = dir.Write("shrink", bytes);
+  TextDb t = MakeTextDb(path, 32766, 2, 4, 12);
+  WaitComplete(*t.db);
+  ReferenceLines ref = ParseReference(*t.parser, bytes);
+  // Cut the file inside line 250 and rescan from line 100.
+  const std::string cut = bytes.substr(0, ref.offsets[250] + 3);
+  std::filesystem::resize_file(path, cut.size());
+  ASSERT_TRUE(t.db->Rescan(100));
+  WaitComplete(*t.db);
+  ExpectAllLinesMatch(*t.db, *t.parser, cut);
+  EXPECT_EQ(t.db->SeekPointCount(), (t.db->GetLineCount() + 3) / 4);
+  LineRecord* record = nullptr;
+  EXPECT_FALSE(t.db->GetLine(251, &record));
+
+  // Truncated and rewritten below the start line (log rotation): read again from the top.
+  const std::string fresh = "rotated\nfresh content\n";
+  dir.Write("shrink", fresh);
+  ASSERT_TRUE(t.db->Rescan(200));
+  WaitComplete(*t.db);
+  ExpectAllLinesMatch(*t.db, *t.parser, fresh);
+  EXPECT_EQ(t.db->SeekPointCount(), 1u);
+}
+
+TEST(ScannerThreadTest, StartLineWithoutOffsetEndsTheScanUsably) {
+  TempDir dir;
+  const std::string bytes = "one\ntwo\nthree\n";
+  TextDb t = MakeTextDb(dir.Write("x", bytes));
+  WaitComplete(*t.db);
+  CallbackLog log;
+  ASSERT_TRUE(t.db->Rescan(50, &CallbackLog::Record, &log));
+  WaitComplete(*t.db);
+  EXPECT_EQ(log.calls, 1);
+  EXPECT_FALSE(log.ok);
+  EXPECT_EQ(t.db->GetLineCount(), 3u);
+  ASSERT_TRUE(t.db->Rescan(0, &CallbackLog::Record, &log));
+  WaitComplete(*t.db);
+  EXPECT_EQ(log.calls, 2);
+  EXPECT_TRUE(log.ok);
+  ExpectAllLinesMatch(*t.db, *t.parser, bytes);
+}
+
+TEST(ScannerThreadTest, DestroyingTheDatabaseAbortsARunningScan) {
+  TempDir dir;
+  const std::string path = dir.Write("big", LogText(60000, 9));
+  for (int i = 0; i < 3; ++i) {
+    TextDb t = MakeTextDb(path, 32766, 10, 8, 12);
+    if (i == 1) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    t.db.reset();  // must return once the scan notices the abort
+  }
+  SUCCEED();
+}
+
+}  // namespace
+}  // namespace orvane::engine

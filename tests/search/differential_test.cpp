@@ -1,0 +1,92 @@
+// The fast searches against the plain failure-link pass, on random lines and patterns over a
+// small alphabet that mixes letters of both cases, one-way case mappings and NULs.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "search/case_tables.h"
+#include "search/kmp_pattern.h"
+#include "search/search_boolean.h"
+
+namespace orvane::search {
+
+namespace {
+
+const char16_t kAlphabet[] = {u'a', u'A', u'b', u'B', u'k', u'K', u'\u212A', u'i', u'\u0130', u'\u00C4',
+                              u'\u00E4', u'\u0141', u'\u0142', u'\u0041' + 0x100, u'\0', u'\n'};
+
+std::u16string RandomText(std::mt19937& rng, std::size_t maxLength, std::size_t letters) {
+  std::uniform_int_distribution<std::size_t> len(0, maxLength), pick(0, letters - 1);
+  std::u16string s(len(rng), u' ');
+  for (char16_t& c : s) c = kAlphabet[pick(rng)];
+  return s;
+}
+
+// First occurrence at or after from, by comparing every start position.
+std::ptrdiff_t NaiveFind(const std::u16string& p, const std::u16string& t, std::size_t from, bool caseSensitive) {
+  const std::uint16_t* f = CaseTable(caseSensitive);
+  for (std::size_t i = from; i + p.size() <= t.size(); ++i) {
+    std::size_t j = 0;
+    while (j < p.size() && f[p[j]] == f[t[i + j]]) ++j;
+    if (j == p.size()) return static_cast<std::ptrdiff_t>(i);
+  }
+  return p.empty() && from <= t.size() ? static_cast<std::ptrdiff_t>(from) : -1;
+}
+
+}  // namespace
+
+TEST(SearchDifferential, FastSearchAgreesWithReference) {
+  std::mt19937 rng(12345);
+  std::size_t found = 0;
+  for (int round = 0; round < 40000; ++round) {
+    const bool caseSensitive = round % 2 == 0;
+    const std::size_t letters = round % 3 == 0 ? 4 : std::size(kAlphabet);  // small alphabets give many hits
+    const std::u16string text = RandomText(rng, 70, letters);
+    std::u16string pattern = RandomText(rng, 5, letters);
+    if (round % 4 == 1 && !text.empty()) {  // a piece of the text, so that it occurs
+      const std::size_t at = rng() % text.size();
+      pattern = text.substr(at, 1 + rng() % 9);
+    }
+    KmpPattern kmp(pattern, caseSensitive);
+    const bool ref = kmp.SearchReference(text.data(), text.size());
+    ASSERT_EQ(kmp.Search(text.data(), text.size()), ref)
+        << testing::PrintToString(pattern) << " in " << testing::PrintToString(text) << " cs=" << caseSensitive;
+    ASSERT_EQ(ref, NaiveFind(pattern, text, 0, caseSensitive) >= 0);
+    found += ref;
+    for (std::size_t from = 0; from <= text.size() + 1; from += 1 + from / 8)
+      ASSERT_EQ(kmp.Find(text.data(), text.size(), from), NaiveFind(pattern, text, from, caseSensitive))
+          << testing::PrintToString(pattern) << " in " << testing::PrintToString(text) << " from " << from;
+  }
+  EXPECT_GT(found, 10000u);  // the rounds exercised both outcomes
+  EXPECT_LT(found, 35000u);
+}
+
+TEST(SearchDifferential, BooleanEvaluationAgreesWithOnePassReference) {
+  std::mt19937 rng(777);
+  const char16_t* const kOperators[] = {u" and ", u" or ", u" xor ", u" eqv ", u" != ", u" ", u" & ", u" | "};
+  for (int round = 0; round < 5000; ++round) {
+    const bool caseSensitive = round % 2 == 0;
+    std::u16string expression;
+    // Mostly short expressions; some long operator chains, evaluated by running the program.
+    const int terms = round % 50 == 0 ? 70 + static_cast<int>(rng() % 10) : 1 + static_cast<int>(rng() % 4);
+    for (int t = 0; t < terms; ++t) {
+      if (t > 0) expression += kOperators[rng() % std::size(kOperators)];
+      if (rng() % 4 == 0) expression += u"not ";
+      std::u16string term = RandomText(rng, 3, 8);
+      for (char16_t& c : term)
+        if (c == u'\0' || c == u'\n') c = u'a';
+      expression += u"\"" + term + u"\"";
+    }
+    if (rng() % 3 == 0) expression += u" ? \"a\" : \"B\"";  // binds to the last sequence
+    CSearchBoolean m(caseSensitive);
+    ASSERT_TRUE(m.Compile(expression.c_str())) << testing::PrintToString(expression) << m.ErrorText();
+    for (int line = 0; line < 8; ++line) {
+      const std::u16string text = RandomText(rng, 40, 8);
+      const std::int32_t n = static_cast<std::int32_t>(text.size());
+      ASSERT_EQ(m.Evaluate(text.data(), n), m.EvaluateReference(text.data(), n))
+          << testing::PrintToString(expression) << " on " << testing::PrintToString(text);
+    }
+  }
+}
+
+}  // namespace orvane::search
