@@ -1,7 +1,7 @@
 // Process-wide configuration of the index hive and the two points where the line scanner meets
-// it. The hive itself (reading and writing index files) is not built yet: the configuration is
-// disabled by default ("HiveEnabled" is 0) and both hooks do nothing. The hive work fills in
-// TryLoadFromHive and StoreInHive here; the scanner already calls them at the right moments.
+// it: before a scan the scanner asks the hive for the finished index of the file, and after a
+// complete scan of a big enough file it stores the index there (the file layout is in
+// hive_format.h). Disabled by default ("HiveEnabled" is 0).
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -17,7 +17,7 @@ struct HiveSettings {
   bool enabled = false;                 // "HiveEnabled"
   std::string path;                     // "HivePath"
   bool compression = true;              // "HiveCompression"
-  std::uint64_t minSizeKb = 20480;      // "HiveMinSizeKB"
+  std::uint64_t minimumSize = 20480ull * 1024;  // "HiveMinSizeKB" x 1024: this size or less is never stored
 };
 
 // The settings in force for every scanner of the process; applied by the settings code.
@@ -38,12 +38,23 @@ struct HiveLoadResult {
   std::uint32_t widestLine = 0;
 };
 
-// Called by the scanner before it scans. When the hive holds the index of file, installs the
-// seek points, line count, widest line and average into database and returns true.
-// Currently always false.
+// Setters used when settings are applied. SetHiveFolder also creates the folder (a failure
+// only means that index files cannot be written).
+void SetHiveFolder(const std::string& folder);
+void SetHiveEnabled(bool enabled);
+void SetHiveCompression(bool compress);
+void SetHiveMinimumSize(std::uint64_t bytes);
+
+// Called by the scanner (on its thread, with its own clone of the file) before it scans. When
+// the hive holds an index of this unchanged file made with the database's line-building
+// parameters, installs its seek points, line count, widest line and average into database and
+// returns true. A missing, stale or damaged index file returns false: scan instead.
 bool TryLoadFromHive(CFileLinesDB& database, BlockFile& file, HiveLoadResult* result);
 
-// Called by the scanner after a complete, unaborted scan. Currently does nothing.
+// Called by the scanner after a complete, unaborted scan. Stores the index when the hive is
+// enabled and the file is larger than the minimum size; failures are ignored. Nothing is stored
+// when the file changed during the scan (its size or time no longer matches what was scanned):
+// such an index would describe other bytes than the identity it records.
 void StoreInHive(CFileLinesDB& database, BlockFile& file);
 
 }  // namespace orvane::engine
