@@ -221,7 +221,7 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
 
     if (end) return ScanOutcome::kEnd;
     ++block;
-    file.Prefetch((block + kPrefetchAhead) * bs);
+    if (readAhead) file.Prefetch((block + kPrefetchAhead) * bs);
     limit = limitOf(block);
     pos = 0;
     if (!file.LoadBlock(block, false) || !file.PeekBlock(block, &data, &valid)) {
