@@ -15,6 +15,8 @@ namespace {
 constexpr std::uint32_t kMinBlockShift = 12;
 constexpr std::uint32_t kMaxBlockShift = 20;
 constexpr std::uint64_t kMinCacheBlocks = 2;
+// Most blocks one synchronous read brings in (with 8 KiB blocks: 512 KiB per system call).
+constexpr std::uint64_t kMaxRunBlocks = 64;
 }  // namespace
 
 std::uint8_t* AllocateBlockBuffer(std::uint32_t size) {
@@ -186,9 +188,9 @@ void BlockFile::DropAllBlocks() {
   pinned_ = BlockCache::kNone;
 }
 
-std::uint8_t* BlockFile::TakeBuffer(bool forPrefetch) {
+std::uint8_t* BlockFile::TakeBuffer(bool forPrefetch, std::uint64_t held) {
   for (;;) {
-    if (!cache_->Full()) return AllocateBlockBuffer(blockSize_);
+    if (cache_->Count() + held < cacheBlocks_) return AllocateBlockBuffer(blockSize_);
     std::uint64_t victim = cache_->Oldest();
     while (victim != BlockCache::kNone && victim == pinned_) victim = cache_->NewerThan(victim);
     if (victim == BlockCache::kNone) return nullptr;  // only with a one-block cache, never made
@@ -205,18 +207,61 @@ std::uint8_t* BlockFile::TakeBuffer(bool forPrefetch) {
   }
 }
 
-bool BlockFile::ReadBlockNow(std::uint64_t block) {
+bool BlockFile::ReadBlockNow(std::uint64_t block, bool coalesce) {
   const ReadFault fault = AskFaultHook(block, ReadStage::Synchronous);
   std::uint8_t* buffer = TakeBuffer(false);
-  std::uint32_t got = 0, err = 0;
-  bool ok;
   if (fault.kind == ReadFault::Fail) {
-    ok = false;
-    err = fault.osError;
-  } else {
-    ok = file_.ReadAt(block << blockShift_, buffer, blockSize_, &got, &err);
-    if (fault.kind == ReadFault::Short) got = std::min(got, fault.bytes);
+    FreeBlockBuffer(buffer);
+    readError_ = fault.osError;
+    return false;
   }
+  // The run: this block, then followers that are neither cached nor pending, that the fault
+  // hook leaves alone (a faulted block is read by itself when asked for) and that can have a
+  // buffer without evicting read-ahead nobody used yet.
+  runBuffers_.clear();
+  runBuffers_.push_back(buffer);
+  const std::uint64_t maxRun =
+      coalesce && file_.Flags().sequential ? std::min({kMaxRunBlocks, std::max<std::uint64_t>(1, cacheBlocks_ / 2),
+                           blockCount_ - block})
+               : 1;
+  while (runBuffers_.size() < maxRun) {
+    const std::uint64_t next = block + runBuffers_.size();
+    if (cache_->Find(next) || AskFaultHook(next, ReadStage::Synchronous).kind != ReadFault::None)
+      break;
+    std::uint8_t* extra = TakeBuffer(/*forPrefetch=*/true, runBuffers_.size());
+    if (!extra) break;
+    runBuffers_.push_back(extra);
+  }
+  const auto run = static_cast<std::uint32_t>(runBuffers_.size());
+
+  std::uint32_t total = 0, err = 0;
+  bool ok = file_.ReadAtScatter(block << blockShift_, runBuffers_.data(), run, blockSize_, &total,
+                                &err);
+  if (!ok && run > 1) {
+    // A failure somewhere in the run must not fail this block: read it alone.
+    for (std::uint32_t i = 1; i < run; ++i) FreeBlockBuffer(runBuffers_[i]);
+    runBuffers_.clear();
+    total = 0;
+    ok = file_.ReadAt(block << blockShift_, buffer, blockSize_, &total, &err);
+    return FinishBlockRead(block, buffer, ok, std::min(total, blockSize_), err, fault);
+  }
+  // Followers in order while each is complete; the rest are freed (read again when asked for).
+  std::uint32_t i = 1;
+  for (; ok && i < run; ++i) {
+    const std::uint64_t start = std::uint64_t{i} << blockShift_;
+    const std::uint32_t got =
+        total > start ? static_cast<std::uint32_t>(std::min<std::uint64_t>(blockSize_, total - start)) : 0;
+    if (got < ExpectedBytes(block + i) || got == 0) break;
+    cache_->Insert(block + i, BlockEntry{runBuffers_[i], true, false, got, nullptr});
+  }
+  for (; i < run; ++i) FreeBlockBuffer(runBuffers_[i]);
+  runBuffers_.clear();
+  return FinishBlockRead(block, buffer, ok, std::min(total, blockSize_), err, fault);
+}
+
+bool BlockFile::FinishBlockRead(std::uint64_t block, std::uint8_t* buffer, bool ok,
+                                std::uint32_t got, std::uint32_t err, const ReadFault& fault) {
+  if (ok && fault.kind == ReadFault::Short) got = std::min(got, fault.bytes);
   // A block that ends before the recorded size says it should (the file shrank, or a read came
   // back short) is a failed read: its missing bytes must never be handed out.
   if (ok && got < ExpectedBytes(block)) {
@@ -228,6 +273,7 @@ bool BlockFile::ReadBlockNow(std::uint64_t block) {
     readError_ = err;
     return false;
   }
+  // Entered last, so it is the most recently used of the run.
   cache_->Insert(block, BlockEntry{buffer, true, true, got, nullptr});
   return true;
 }

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/lru_map.h"
 #include "engine/owner_lock.h"
@@ -182,9 +183,17 @@ class BlockFile {
   // A buffer for a new block: a fresh one while the cache has room, else the buffer of the
   // oldest block that may be evicted. forPrefetch: never wait, never evict an unused prefetched
   // block; null when nothing may go.
-  std::uint8_t* TakeBuffer(bool forPrefetch);
+  // held: buffers already taken and not yet in the cache, which count against its capacity.
+  std::uint8_t* TakeBuffer(bool forPrefetch, std::uint64_t held = 0);
   bool StartAsyncBlockRead(std::uint64_t block);
-  bool ReadBlockNow(std::uint64_t block);
+  // Reads the block synchronously together with the uncached blocks that follow it (a run
+  // bounded by kMaxRunBlocks and half the cache) in one transfer when the file was opened for
+  // sequential access; the followers enter the cache as unused read-ahead. coalesce false, or
+  // a file not opened for sequential access: the block alone.
+  bool ReadBlockNow(std::uint64_t block, bool coalesce = true);
+  // Applies a fault to a synchronous read's result and enters the block, or records the error.
+  bool FinishBlockRead(std::uint64_t block, std::uint8_t* buffer, bool ok, std::uint32_t got,
+                       std::uint32_t err, const ReadFault& fault);
   void DropAllBlocks();
   void DetachPending();
   // Waits until the pending block is ready (other reads keep going); false when its read failed
@@ -220,6 +229,7 @@ class BlockFile {
   std::int32_t pending_ = 0;  // asynchronous reads started and not yet applied (attached ones)
   std::uint32_t readError_ = 0;  // system error of the last failed block read
   std::uint64_t pinned_ = BlockCache::kNone;  // block most recently returned by PeekBlock
+  std::vector<std::uint8_t*> runBuffers_;      // scratch of ReadBlockNow, empty between calls
   // Shared with outstanding read records; holds the overlapped handle, so a handle that reads
   // are still using stays open after the object is gone.
   std::shared_ptr<AsyncLink> link_;

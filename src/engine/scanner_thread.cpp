@@ -157,12 +157,17 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
     return b == lastBlock ? size - lastBlock * bs : bs;
   };
   std::uint64_t limit = limitOf(block);
+  // Read-ahead only pays when the system cache is bypassed. Through the cache the system
+  // already reads ahead of a sequential scan, and the block reader brings runs of blocks in
+  // with one read; per-block asynchronous reads on top measured about twice as slow.
+  const bool readAhead = file.GetHandle().BypassesCache();
   const std::uint8_t* data = nullptr;
   std::uint32_t valid = 0;  // file bytes the reader actually has in the block
   if (size > 0) {
     // Prefetch first, then take the block: a pointer is only used after the last request
     // that could recycle a buffer of a small cache.
-    for (std::uint64_t k = 0; k <= kPrefetchAhead; ++k) file.Prefetch((block + k) * bs);
+    if (readAhead)
+      for (std::uint64_t k = 0; k <= kPrefetchAhead; ++k) file.Prefetch((block + k) * bs);
     if (!file.LoadBlock(block, false) || !file.PeekBlock(block, &data, &valid)) {
       writeHive_ = false;
       return ScanOutcome::kStopped;
@@ -216,7 +221,7 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
 
     if (end) return ScanOutcome::kEnd;
     ++block;
-    file.Prefetch((block + kPrefetchAhead) * bs);
+    if (readAhead) file.Prefetch((block + kPrefetchAhead) * bs);
     limit = limitOf(block);
     pos = 0;
     if (!file.LoadBlock(block, false) || !file.PeekBlock(block, &data, &valid)) {

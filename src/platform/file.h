@@ -60,6 +60,11 @@ class ReadOnlyFile {
   // Reads up to count bytes at offset. A short count happens only at the end of the file.
   bool ReadAt(std::uint64_t offset, void* buffer, std::uint32_t count, std::uint32_t* bytesRead,
               std::uint32_t* osError);
+  // Reads count consecutive pieces of pieceBytes each at offset, piece i into buffers[i], as one
+  // transfer where the system has one. *bytesRead counts the bytes delivered in order; a short
+  // count happens only at the end of the file. Same alignment rules as ReadAt.
+  bool ReadAtScatter(std::uint64_t offset, std::uint8_t* const* buffers, std::uint32_t count,
+                     std::uint32_t pieceBytes, std::uint32_t* bytesRead, std::uint32_t* osError);
   bool GetSize(std::uint64_t* size, std::uint32_t* osError) const;
   bool GetLastWriteTime(FileTime* time) const;
   bool GetInformation(FileInformation* info) const;

@@ -209,6 +209,48 @@ TEST(BlockFileTest, CloneReadsTheSameFileWithItsOwnCache) {
   EXPECT_EQ(f->Tell(), 0u);  // positions are per object
 }
 
+// A sequential file reads runs of uncached blocks with one transfer. A block the fault hook
+// faults is left out of the run and fails by itself when asked for, the blocks after it are
+// read by the next run, and the short last block keeps exactly the file's bytes.
+TEST(BlockFileTest, SequentialReadsBringInRunsOfBlocks) {
+  TempDir dir;
+  const std::string content = PatternBytes(0, 10 * kBlock + 100);
+  auto f = OpenPlain(dir.Write("run.bin", content), 16 * kBlock, false, platform::kFlagSequentialScan);
+  f->SetReadFaultHook([](std::uint64_t block, ReadStage) {
+    if (block == 4) return ReadFault{ReadFault::Fail, 23, 0};
+    if (block == 6) return ReadFault{ReadFault::Short, 0, 10};
+    return ReadFault{};
+  });
+  auto bytesOf = [&](std::uint64_t b, const std::uint8_t* data, std::uint32_t valid) {
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), valid),
+              content.substr(b * kBlock, valid)) << "block " << b;
+  };
+  const std::uint8_t* data = nullptr;
+  std::uint32_t valid = 0;
+  ASSERT_TRUE(f->GetBlock(0, &data, &valid));
+  bytesOf(0, data, valid);
+  for (std::uint64_t b : {1, 2, 3}) {  // came with block 0, no further read
+    ASSERT_TRUE(f->PeekBlock(b, &data, &valid)) << b;
+    bytesOf(b, data, valid);
+  }
+  EXPECT_FALSE(f->PeekBlock(4, &data));
+  EXPECT_FALSE(f->GetBlock(4, &data));
+  EXPECT_EQ(f->Status(), BlockFileStatus::ReadFailed);
+  EXPECT_EQ(f->LastOsError(), 23u);
+  ASSERT_TRUE(f->GetBlock(5, &data, &valid));
+  bytesOf(5, data, valid);
+  EXPECT_FALSE(f->GetBlock(6, &data));  // short by the hook: never handed out
+  ASSERT_TRUE(f->GetBlock(7, &data, &valid));
+  for (std::uint64_t b : {8, 9, 10}) ASSERT_TRUE(f->PeekBlock(b, &data, &valid)) << b;
+  EXPECT_EQ(valid, 100u);
+  bytesOf(10, data, valid);
+  bool ok = false;
+  ReadAll(*f, 7 * kBlock - 5, 4 * kBlock, &ok);
+  EXPECT_FALSE(ok);  // the range crosses block 6, which fails
+  EXPECT_EQ(ReadAll(*f, 7 * kBlock, 4 * kBlock, &ok), content.substr(7 * kBlock));
+  EXPECT_TRUE(ok);
+}
+
 TEST(BlockFileTest, MemoryUsageCountsPoolAndCachedBlocks) {
   TempDir dir;
   auto f = OpenPlain(dir.Write("mem.bin", PatternBytes(0, 10 * kBlock)), 16 * kBlock);

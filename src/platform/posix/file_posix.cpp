@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -92,6 +93,52 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::uint32_t coun
   if (bytesRead) *bytesRead = done;
   if (osError) *osError = 0;
   return true;
+}
+
+namespace {
+// Pieces handed to one preadv; well under every system's IOV_MAX.
+constexpr int kMaxScatterPieces = 256;
+}  // namespace
+
+bool ReadOnlyFile::ReadAtScatter(std::uint64_t offset, std::uint8_t* const* buffers,
+                                 std::uint32_t count, std::uint32_t pieceBytes,
+                                 std::uint32_t* bytesRead, std::uint32_t* osError) {
+  const int fd = static_cast<int>(handle_);
+  const std::uint64_t total = std::uint64_t{count} * pieceBytes;
+  std::uint64_t done = 0;
+  auto finish = [&](bool ok, std::uint32_t err) {
+    if (bytesRead) *bytesRead = static_cast<std::uint32_t>(done);
+    if (osError) *osError = err;
+    return ok;
+  };
+  while (done < total) {
+    iovec iov[kMaxScatterPieces];
+    int n = 0;
+    for (std::uint64_t at = done; at < total && n < kMaxScatterPieces; ++n) {
+      const auto off = static_cast<std::uint32_t>(at % pieceBytes);
+      iov[n].iov_base = buffers[at / pieceBytes] + off;
+      iov[n].iov_len = pieceBytes - off;
+      at += pieceBytes - off;
+    }
+    const ssize_t r = ::preadv(fd, iov, n, static_cast<off_t>(offset + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 && errno == EINVAL && bypassesCache_) {
+      // O_DIRECT refused: finish piece by piece, ReadAt falls back to cached reads.
+      while (done < total) {
+        const auto off = static_cast<std::uint32_t>(done % pieceBytes);
+        std::uint32_t got = 0, err = 0;
+        if (!ReadAt(offset + done, buffers[done / pieceBytes] + off, pieceBytes - off, &got, &err))
+          return finish(false, err);
+        done += got;
+        if (got < pieceBytes - off) break;
+      }
+      return finish(true, 0);
+    }
+    if (r < 0) return finish(false, static_cast<std::uint32_t>(errno));
+    if (r == 0) break;  // end of file
+    done += static_cast<std::uint64_t>(r);
+  }
+  return finish(true, 0);
 }
 
 bool ReadOnlyFile::GetSize(std::uint64_t* size, std::uint32_t* osError) const {

@@ -125,6 +125,24 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::uint32_t coun
   return ok != 0;
 }
 
+bool ReadOnlyFile::ReadAtScatter(std::uint64_t offset, std::uint8_t* const* buffers,
+                                 std::uint32_t count, std::uint32_t pieceBytes,
+                                 std::uint32_t* bytesRead, std::uint32_t* osError) {
+  // One read per piece; a short piece is the end of the file.
+  std::uint32_t done = 0, err = 0;
+  bool ok = true;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    std::uint32_t got = 0;
+    ok = ReadAt(offset + std::uint64_t{i} * pieceBytes, buffers[i], pieceBytes, &got, &err);
+    if (!ok) break;
+    done += got;
+    if (got < pieceBytes) break;
+  }
+  if (bytesRead) *bytesRead = done;
+  if (osError) *osError = ok ? 0 : err;
+  return ok;
+}
+
 bool ReadOnlyFile::GetSize(std::uint64_t* size, std::uint32_t* osError) const {
   DWORD high = 0;
   SetLastError(NO_ERROR);
