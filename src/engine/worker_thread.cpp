@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/fatal_error.h"
+#include "platform/message_box.h"
 #include "platform/thread.h"
 
 namespace orvane::engine {
@@ -47,7 +48,7 @@ void WorkerThread::Routine(WorkerThread* self) {
   try {
     deleteSelf = self->Run();
   } catch (const std::exception& e) {
-    platform::ShowFatalMessage(e.what(), kUnhandledCaption);
+    platform::ShowErrorMessage(e.what(), kUnhandledCaption);
     platform::ExitProcessNow(kUnhandledExitCode);
   }
   if (deleteSelf) {
