@@ -8,6 +8,7 @@
 #include "engine/file_lines_db.h"
 #include "engine/hive_format.h"
 #include "engine/line_parser.h"
+#include "platform/utf8_path.h"
 
 namespace orvane::engine {
 
@@ -31,7 +32,7 @@ void SetHiveFolder(const std::string& folder) {
   s.path = folder;
   HiveConfig::Instance().Set(s);
   std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(std::u8string(folder.begin(), folder.end())), ec);
+  std::filesystem::create_directories(platform::PathFromUtf8(folder), ec);
 }
 
 void SetHiveEnabled(bool enabled) {

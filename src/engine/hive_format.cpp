@@ -11,6 +11,7 @@
 #include "platform/file_ops.h"
 #include "platform/paths.h"
 #include "platform/thread.h"
+#include "platform/utf8_path.h"
 
 namespace orvane::engine {
 
@@ -34,14 +35,8 @@ std::uint64_t Get64(const std::uint8_t* p) {
   return static_cast<std::uint64_t>(Get32(p)) | static_cast<std::uint64_t>(Get32(p + 4)) << 32;
 }
 
-fs::path FromUtf8(const std::string& s) { return fs::path(std::u8string(s.begin(), s.end())); }
-std::string ToUtf8(const fs::path& p) {
-  const std::u8string u = p.u8string();
-  return std::string(u.begin(), u.end());
-}
-
 bool IsHiveFileName(const fs::path& p) {
-  std::string ext = ToUtf8(p.extension());
+  std::string ext = platform::Utf8FromPath(p.extension());
   for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   return ext == ".ORV";
 }
@@ -159,28 +154,28 @@ bool WriteHiveFile(const std::string& path, const HiveContents& contents, bool c
   const std::string temp = path + suffix;
   const std::vector<std::uint8_t> bytes = SerializeHive(contents);
   {
-    std::ofstream out(FromUtf8(temp), std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::PathFromUtf8(temp), std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) {
       out.close();
       std::error_code ec;
-      fs::remove(FromUtf8(temp), ec);
+      fs::remove(platform::PathFromUtf8(temp), ec);
       return false;
     }
   }
   if (compress) platform::TrySetCompression(temp);
   if (!platform::RenameReplacing(temp, path)) {
     std::error_code ec;
-    fs::remove(FromUtf8(temp), ec);
+    fs::remove(platform::PathFromUtf8(temp), ec);
     return false;
   }
   return true;
 }
 
 bool ReadHiveFile(const std::string& path, HiveContents* contents) {
-  std::ifstream in(FromUtf8(path), std::ios::binary);
+  std::ifstream in(platform::PathFromUtf8(path), std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);
   const std::streamoff length = in.tellg();
@@ -209,7 +204,7 @@ std::string HivePath(const std::string& folder, const HiveKey& key) {
 HiveFolderStats CountHiveFiles(const std::string& folder) {
   HiveFolderStats stats;
   std::error_code ec;
-  for (fs::directory_iterator it(FromUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(platform::PathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code sec;
     if (!it->is_regular_file(sec) || !IsHiveFileName(it->path())) continue;
     ++stats.files;
@@ -221,7 +216,7 @@ HiveFolderStats CountHiveFiles(const std::string& folder) {
 std::uint64_t DeleteHiveFiles(const std::string& folder) {
   std::vector<fs::path> victims;
   std::error_code ec;
-  for (fs::directory_iterator it(FromUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(platform::PathFromUtf8(folder), ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code sec;
     if (it->is_regular_file(sec) && IsHiveFileName(it->path())) victims.push_back(it->path());
   }

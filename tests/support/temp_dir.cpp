@@ -5,17 +5,14 @@
 #include <random>
 #include <system_error>
 
+#include "platform/utf8_path.h"
+
 namespace orvane::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-fs::path FromUtf8(std::string_view s) { return fs::path(std::u8string(s.begin(), s.end())); }
-std::string ToUtf8(const fs::path& p) {
-  const std::u8string u = p.u8string();
-  return std::string(u.begin(), u.end());
-}
-}  // namespace
+using platform::PathFromUtf8;
+using platform::Utf8FromPath;
 
 TempDir::TempDir() {
   static std::atomic<unsigned> serial{0};
@@ -34,17 +31,17 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::File(std::string_view name) const {
-  return ToUtf8(path_ / FromUtf8(name));
+  return Utf8FromPath(path_ / PathFromUtf8(name));
 }
 
 std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(path_ / FromUtf8(name), std::ios::binary | std::ios::trunc);
+  std::ofstream out(path_ / PathFromUtf8(name), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return File(name);
 }
 
 std::string TempDir::Append(std::string_view name, std::string_view bytes) const {
-  std::ofstream out(path_ / FromUtf8(name), std::ios::binary | std::ios::app);
+  std::ofstream out(path_ / PathFromUtf8(name), std::ios::binary | std::ios::app);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   return File(name);
 }
