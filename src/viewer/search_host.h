@@ -1,0 +1,32 @@
+// The viewer's side of the search driver: settings from the viewer's current settings,
+// redraws and status through the command queue, and bringing a hit into view (also in hex mode).
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "search/search_driver.h"
+
+namespace orvane::app {
+struct Viewer;
+}
+
+namespace orvane::viewer {
+
+class ViewerSearchHost : public search::SearchHost {
+ public:
+  explicit ViewerSearchHost(app::Viewer& viewer) : viewer_(viewer) {}
+  search::SearchStepSettings ReadSearchSettings() override;
+  void PostRedrawInfo() override;
+  void PostRedrawText() override;
+  void PostStatus(const std::string& text) override;
+  void BringIntoView(std::uint64_t textLine) override;
+
+ private:
+  app::Viewer& viewer_;
+};
+
+// SetSearchString and SearchStep for the viewer's current file view.
+void SetViewerSearchString(app::Viewer& viewer, const std::string& text);
+void ViewerSearchStep(app::Viewer& viewer);
+
+}  // namespace orvane::viewer

@@ -1,0 +1,20 @@
+// Drawing the text area (rows 1 .. rows - 2 of the grid) from the current line source, with the
+// parser's colours, the junk filter and the highlight of the last search hit; and the
+// single-line scroll step that moves the grid and draws only the uncovered band.
+#pragma once
+
+namespace orvane::app {
+struct Viewer;
+}
+
+namespace orvane::viewer {
+
+// Draws text rows firstRow + 1 .. firstRow + rowCount (firstRow counts from 0 at the first text
+// row); rowCount -1 means every text row from firstRow on. Shows the file-information page or
+// a help page instead of the text when one is on.
+void DrawTextArea(app::Viewer& viewer, int firstRow, int rowCount);
+
+// Applies the single-line scrolls accumulated since the last pass.
+void ApplyLineScroll(app::Viewer& viewer);
+
+}  // namespace orvane::viewer

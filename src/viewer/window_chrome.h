@@ -1,0 +1,25 @@
+// The viewer's side of the window chrome: the title text and the scroll bar positions, handed
+// to the window through WindowServices.
+#pragma once
+#include <string>
+
+#include "viewer/window_services.h"
+
+namespace orvane::app {
+struct Viewer;
+}
+
+namespace orvane::viewer {
+
+inline constexpr const char* kProgramTitle = "Orvane 1.0";
+
+// "base - Orvane 1.0 (COLSxROWS, parser)", base being the part after the last backslash (or
+// slash) of the file name.
+std::string FormatTitle(const std::string& fileName, int columns, int rows, const std::string& parser);
+void SetTitle(app::Viewer& viewer);
+
+// The scroll bars for the current position.
+void ComputeScrollBars(app::Viewer& viewer, ScrollBarInfo* vertical, ScrollBarInfo* horizontal);
+void UpdateScrollBars(app::Viewer& viewer);
+
+}  // namespace orvane::viewer
