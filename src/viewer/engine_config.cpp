@@ -23,7 +23,14 @@ std::uint32_t Setting(app::Viewer& viewer, const char* name) {
 
 constexpr std::uint32_t kHexLineCache = 1024;
 
+OpenFileHook& TestOpenHook() {
+  static OpenFileHook hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetOpenFileHook(OpenFileHook hook) { TestOpenHook() = std::move(hook); }
 
 std::unique_ptr<engine::BlockFile> OpenFile(app::Viewer& viewer, const std::string& name) {
   engine::BlockFileSettings s;
@@ -32,7 +39,9 @@ std::unique_ptr<engine::BlockFile> OpenFile(app::Viewer& viewer, const std::stri
   s.prefetching = Setting(viewer, "Prefetching") == 1;
   s.allowNonCached = Setting(viewer, "AllowNonCached") == 1;
   s.nonCachedMinSizeKB = Setting(viewer, "NonCachedMinSizeKB");
-  return engine::OpenForViewing(name, s);
+  auto file = engine::OpenForViewing(name, s);
+  if (file->Status() == engine::BlockFileStatus::Ok && TestOpenHook()) TestOpenHook()(*file);
+  return file;
 }
 
 std::size_t ParserCount() { return engine::ParserRegistry::Count(); }
