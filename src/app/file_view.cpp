@@ -29,6 +29,10 @@ namespace {
 constexpr std::uint32_t kInputCapacity = 1000;
 
 void ResetViewerState(Viewer& viewer) {
+  // Commands left over from the previous file view (a tail update's End, say) mean nothing here.
+  ViewerCommand leftover;
+  while (viewer.queue.Pop(&leftover)) {
+  }
   viewer.quitRequested = false;
   viewer.scrollDelta = 0;
   viewer.scrollPending = false;
