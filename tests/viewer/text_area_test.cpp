@@ -45,6 +45,16 @@ TEST_F(TextArea, ShortFileLeavesTheRestBlankInTextColours) {
     for (int x : {0, 20, 39}) EXPECT_EQ(ColorsAt(x, y), text) << x << "," << y;
 }
 
+TEST_F(TextArea, TheLoopDrawsTheFirstScreenAndTheBars) {
+  OpenText("first\nsecond\n", 40, 10);
+  Settle();
+  EXPECT_EQ(Row(1), "first");
+  EXPECT_EQ(Row(2), "second");
+  EXPECT_EQ(Row(0).substr(0, 2), " " + filePath.substr(0, 1));
+  EXPECT_NE(Row(9).find("Next search from line 1."), std::string::npos) << Row(9);
+  EXPECT_FALSE(console->AnyDirty(0, 0, 39, 9));  // everything drawn has been painted
+}
+
 TEST_F(TextArea, LineEndsAndNulShowAsSpaces) {
   OpenText(std::string("ab\r\n\0cd", 7), 80, 10);
   Draw();
