@@ -13,7 +13,16 @@ inline constexpr int kHelpPageCount = 3;
 // " Orvane 1.0 (Mon DD YYYY HH:MM:SS)\n": the program name and version and the build date.
 std::string BannerLine();
 
+// The text of help page 1..kHelpPageCount: every line padded with spaces to 79 characters and
+// ended by a line feed. Empty for any other page number.
+std::string HelpPageText(int page);
+
+// Both draw over the text rows in the text colours with the console's automatic refresh off
+// (the caller paints), and redraw the bars when the window is too low for the page to stay
+// clear of them.
 void DrawHelpPage(app::Viewer& viewer, int page);
+// While the scan runs it asks for its own redraw and pauses briefly, so its counts follow the
+// scan at a bounded pace.
 void DrawFileInfoPage(app::Viewer& viewer);
 
 }  // namespace orvane::viewer

@@ -2,6 +2,7 @@
 // parser's colours, the junk filter and the highlight of the last search hit; and the
 // single-line scroll step that moves the grid and draws only the uncovered band.
 #pragma once
+#include <cstdint>
 
 namespace orvane::app {
 struct Viewer;
@@ -13,6 +14,11 @@ namespace orvane::viewer {
 // row); rowCount -1 means every text row from firstRow on. Shows the file-information page or
 // a help page instead of the text when one is on.
 void DrawTextArea(app::Viewer& viewer, int firstRow, int rowCount);
+
+// The screen cells [*first, *end) a colour run covers when the first visible character is
+// `column` and cols columns are visible. False when the run covers no visible cell.
+bool ClipColorRun(std::int32_t runStart, std::int32_t runLength, std::uint32_t column, int cols,
+                  int* first, int* end);
 
 // Applies the single-line scrolls accumulated since the last pass.
 void ApplyLineScroll(app::Viewer& viewer);
