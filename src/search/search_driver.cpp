@@ -42,7 +42,7 @@ std::unique_ptr<SearchMatcher> MakeMatcher(std::int32_t type, bool caseSensitive
 }
 
 // Matches the text of display lines first..last (joined when there are several).
-bool MatchRange(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t first,
+bool MatchLines(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t first,
                 std::uint64_t last, MatchRanges* ranges) {
   static const char16_t kEmpty[1] = {0};
   std::unique_ptr<engine::LineRecord> joined;  // owns the text when lines were joined
@@ -68,7 +68,7 @@ LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLines
     return result;
   }
   result.next = last + 1;
-  result.matched = MatchRange(matcher, source, first, last, ranges);
+  result.matched = MatchLines(matcher, source, first, last, ranges);
   result.hit = first;
   if (!result.matched || !narrow) return result;
   // The hit is the last display line from which the rest of the logical line still matches;
@@ -76,7 +76,7 @@ LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLines
   const std::uint64_t end = std::min(last, std::max(cap, first));
   result.hit = end;
   for (std::uint64_t j = first + 1; j <= end; ++j) {
-    if (!MatchRange(matcher, source, j, last, ranges)) {
+    if (!MatchLines(matcher, source, j, last, ranges)) {
       result.hit = j - 1;
       break;
     }
@@ -101,16 +101,33 @@ JobResult SearchForward(SearchMatcher& matcher, engine::CFileLinesDB& source, st
   return {};
 }
 
+// Whether a highlight range begins in display lines hit..start, i.e. at or above the line an
+// upward search set out from. Without ranges (an expression true by absent terms) there is
+// nothing to place, and the match counts.
+bool MatchBeginsByLine(engine::CFileLinesDB& source, std::uint64_t hit, std::uint64_t start,
+                       const MatchRanges& ranges) {
+  if (ranges.empty()) return true;
+  std::uint64_t units = 0;
+  for (std::uint64_t l = hit; l <= start; ++l) units += engine::GetLine(source, l)->length;
+  for (const MatchRange& r : ranges)
+    if (static_cast<std::uint64_t>(r.start) < units) return true;
+  return false;
+}
+
 // The logical lines starting at to - 1, to - 2, ... from (each display line is a start, also
-// one that continues an earlier line). A hit is never placed after `start`, the line the
-// upward search set out from: without that cap a match in the tail of a long broken line would
-// be reported at the same lower display line by every further upward search.
+// one that continues an earlier line). An upward search only reports what lies at or above
+// `start`, the line the step set out from: a logical line that runs on below it is narrowed no
+// further than start, and a match found only in its part below start is passed over. (Taken
+// as it is, a match in the tail of a long broken line would be reported at the same lower
+// display line by every further upward search, which could then never get past it.)
 JobResult SearchBackward(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t from,
                          std::uint64_t to, std::uint64_t limit, std::uint64_t start,
                          MatchRanges* ranges) {
   for (std::uint64_t i = to; i-- > from;) {
     const LogicalLineTest t = TestLogicalLineCapped(matcher, source, i, limit, true, start, ranges);
-    if (t.matched) return {true, t.hit};
+    if (!t.matched) continue;
+    if (t.next - 1 > start && !MatchBeginsByLine(source, t.hit, start, *ranges)) continue;
+    return {true, t.hit};
   }
   return {};
 }
