@@ -1,10 +1,289 @@
-// Placeholder until the real implementation lands.
 #include "search/search_driver.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "engine/block_file.h"
+#include "engine/file_lines_db.h"
+#include "engine/line_access.h"
+#include "platform/clock.h"
+#include "search/search_boolean.h"
+#include "search/search_literal.h"
+#include "search/search_regex.h"
+
 namespace orvane::search {
-void SetSearchString(SearchState& s, const std::string& t, SearchHost&) { s.searchString = t; }
-void SearchStep(SearchState& s, engine::CFileLinesDB&, engine::BlockFile&, SearchHost&) { s.searching = false; }
-void SetHit(SearchState& s, std::uint64_t line, const MatchRanges& r) { s.hitPresent = true; s.hitLine = line; s.hitTerms = r; }
-void ClearHit(SearchState& s) { s.hitPresent = false; s.hitTerms.clear(); }
-std::optional<std::uint64_t> TopLineToShow(std::uint64_t, std::uint64_t, int) { return std::nullopt; }
-LogicalLineTest TestLogicalLine(SearchMatcher&, engine::CFileLinesDB&, std::uint64_t, std::uint64_t, bool, MatchRanges*) { return {}; }
+
+namespace {
+
+constexpr std::uint64_t kNoCap = std::numeric_limits<std::uint64_t>::max();
+
+// Holds the text source's lock for a whole step, released on every way out (a fetch error
+// included), so the scanner can publish again as soon as the step is over.
+class SourceLock {
+ public:
+  explicit SourceLock(engine::CFileLinesDB& source) : source_(source) { source_.Lock(); }
+  ~SourceLock() { source_.Unlock(); }
+  SourceLock(const SourceLock&) = delete;
+  SourceLock& operator=(const SourceLock&) = delete;
+
+ private:
+  engine::CFileLinesDB& source_;
+};
+
+std::unique_ptr<SearchMatcher> MakeMatcher(std::int32_t type, bool caseSensitive) {
+  switch (type) {
+    case kSearchBoolean: return std::make_unique<CSearchBoolean>(caseSensitive);
+    case kSearchRegex: return std::make_unique<CSearchRegex>(caseSensitive);
+    default: return std::make_unique<CSearchLiteral>(caseSensitive);
+  }
+}
+
+// Matches the text of display lines first..last (joined when there are several).
+bool MatchLines(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t first,
+                std::uint64_t last, MatchRanges* ranges) {
+  static const char16_t kEmpty[1] = {0};
+  std::unique_ptr<engine::LineRecord> joined;  // owns the text when lines were joined
+  const engine::LineRecord* record = engine::GetLineRange(source, first, last, &joined);
+  // Records store 16-bit units with a terminating 0 unit, which is what matchers expect.
+  const char16_t* text =
+      record->HasText() ? reinterpret_cast<const char16_t*>(record->Text()) : kEmpty;
+  const auto length = static_cast<std::int32_t>(
+      std::min<std::uint64_t>(record->length, std::numeric_limits<std::int32_t>::max()));
+  return matcher.Match(text, record->HasText() ? length : 0, ranges);
+}
+
+// TestLogicalLine with the narrowing stopped at display line `cap` (an upward search must not
+// report a line below the one it started from; see SearchBackward).
+LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLinesDB& source,
+                                      std::uint64_t first, std::uint64_t limit, bool narrow,
+                                      std::uint64_t cap, MatchRanges* ranges) {
+  LogicalLineTest result;
+  std::uint64_t last = first;
+  if (!engine::FindLogicalLineEnd(source, first, limit, &last)) {
+    result.hit = first;
+    result.next = first + 1;
+    return result;
+  }
+  result.next = last + 1;
+  result.matched = MatchLines(matcher, source, first, last, ranges);
+  result.hit = first;
+  if (!result.matched || !narrow) return result;
+  // The hit is the last display line from which the rest of the logical line still matches;
+  // the ranges keep the last successful match, so they are relative to that line.
+  const std::uint64_t end = std::min(last, std::max(cap, first));
+  result.hit = end;
+  for (std::uint64_t j = first + 1; j <= end; ++j) {
+    if (!MatchLines(matcher, source, j, last, ranges)) {
+      result.hit = j - 1;
+      break;
+    }
+  }
+  return result;
+}
+
+// Where a job's search ended: found, and then the hit line.
+struct JobResult {
+  bool found = false;
+  std::uint64_t hit = 0;
+};
+
+// Logical lines starting at from, from + its length, ... while below to.
+JobResult SearchForward(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t from,
+                        std::uint64_t to, std::uint64_t limit, MatchRanges* ranges) {
+  while (from < to) {
+    const LogicalLineTest t = TestLogicalLineCapped(matcher, source, from, limit, true, kNoCap, ranges);
+    if (t.matched) return {true, t.hit};
+    from = t.next;
+  }
+  return {};
+}
+
+// Whether a highlight range begins in display lines hit..start, i.e. at or above the line an
+// upward search set out from. Without ranges (an expression true by absent terms) there is
+// nothing to place, and the match counts.
+bool MatchBeginsByLine(engine::CFileLinesDB& source, std::uint64_t hit, std::uint64_t start,
+                       const MatchRanges& ranges) {
+  if (ranges.empty()) return true;
+  std::uint64_t units = 0;
+  for (std::uint64_t l = hit; l <= start; ++l) units += engine::GetLine(source, l)->length;
+  for (const MatchRange& r : ranges)
+    if (static_cast<std::uint64_t>(r.start) < units) return true;
+  return false;
+}
+
+// The logical lines starting at to - 1, to - 2, ... from (each display line is a start, also
+// one that continues an earlier line). An upward search only reports what lies at or above
+// `start`, the line the step set out from: a logical line that runs on below it is narrowed no
+// further than start, and a match found only in its part below start is passed over. (Taken
+// as it is, a match in the tail of a long broken line would be reported at the same lower
+// display line by every further upward search, which could then never get past it.)
+JobResult SearchBackward(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t from,
+                         std::uint64_t to, std::uint64_t limit, std::uint64_t start,
+                         MatchRanges* ranges) {
+  for (std::uint64_t i = to; i-- > from;) {
+    const LogicalLineTest t = TestLogicalLineCapped(matcher, source, i, limit, true, start, ranges);
+    if (!t.matched) continue;
+    if (t.next - 1 > start && !MatchBeginsByLine(source, t.hit, start, *ranges)) continue;
+    return {true, t.hit};
+  }
+  return {};
+}
+
+// Asks the block reader for the data one seek-point chunk ahead of the search.
+void PrefetchAhead(const SearchState& state, const SearchStepSettings& settings,
+                   engine::CFileLinesDB& source, engine::BlockFile& file) {
+  const std::uint64_t g = std::uint64_t{1} << (settings.seekGranularityLog2 % 32);
+  const std::uint64_t next = state.nextSearchLine;
+  std::uint64_t target = 0;
+  if (state.direction < 0)
+    target = next < g ? 0 : next - g;
+  else
+    target = next + g;
+  std::uint64_t offset = 0;
+  if (source.LineToOffset(target, &offset)) file.Prefetch(offset);
+}
+
+// One job downward from nextSearchLine. Returns true when the step is over.
+bool JobDown(SearchState& state, engine::CFileLinesDB& source, std::uint64_t perJob,
+             std::uint64_t limit, MatchRanges* ranges, JobResult* result, bool* atEnd) {
+  const std::uint64_t from = state.nextSearchLine;
+  std::uint64_t to = from + perJob;
+  std::uint64_t newNext = to;
+  *atEnd = false;
+  if (to > limit) {
+    to = limit;
+    // The line before the last known one: a last line that was still growing is tested again.
+    newNext = limit > 0 ? limit - 1 : 0;
+    *atEnd = true;
+  }
+  *result = SearchForward(*state.matcher, source, from, to, limit, ranges);
+  if (result->found) newNext = result->hit + 1;
+  state.nextSearchLine = newNext;
+  return result->found || *atEnd;
+}
+
+bool JobUp(SearchState& state, engine::CFileLinesDB& source, std::uint64_t perJob,
+           std::uint64_t limit, std::uint64_t start, MatchRanges* ranges, JobResult* result,
+           bool* atEnd) {
+  // A start at or past the line count (the file shrank, or the last line was a hit) begins
+  // with the last line.
+  const std::uint64_t next =
+      limit == 0 ? 0 : std::min<std::uint64_t>(state.nextSearchLine, limit - 1);
+  const std::uint64_t e = limit == 0 ? 0 : next + 1;
+  std::uint64_t from = 0, newNext = 0;
+  if (e < perJob) {
+    *atEnd = true;
+  } else {
+    from = e - perJob;
+    newNext = from > 0 ? from - 1 : 0;
+    *atEnd = false;
+  }
+  *result = SearchBackward(*state.matcher, source, from, e, limit, start, ranges);
+  if (result->found) {
+    newNext = result->hit > 0 ? result->hit - 1 : 0;
+  } else if (from == 0) {
+    newNext = 0;
+    *atEnd = true;
+  }
+  state.nextSearchLine = newNext;
+  return result->found || *atEnd;
+}
+
+}  // namespace
+
+void SetSearchString(SearchState& state, const std::string& text, SearchHost& host) {
+  state.matcher.reset();
+  state.matcher = MakeMatcher(state.searchType, state.caseSensitive);
+  // One unit per byte, the byte taken unsigned: 0xE9 is U+00E9.
+  std::u16string wide;
+  wide.reserve(text.size());
+  for (unsigned char c : text) wide.push_back(static_cast<char16_t>(c));
+  if (!state.matcher->Compile(wide.c_str())) {
+    state.searching = false;
+    state.searchStringSet = false;
+    host.PostStatus(state.matcher->ErrorText());
+  }
+  state.searchString = text;
+}
+
+LogicalLineTest TestLogicalLine(SearchMatcher& matcher, engine::CFileLinesDB& textSource,
+                                std::uint64_t first, std::uint64_t limit, bool narrow,
+                                MatchRanges* ranges) {
+  return TestLogicalLineCapped(matcher, textSource, first, limit, narrow, kNoCap, ranges);
+}
+
+void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::BlockFile& file,
+                SearchHost& host) {
+  if (!state.matcher) {  // nothing was ever compiled: there is nothing to look for
+    state.searching = false;
+    return;
+  }
+  const SearchStepSettings settings = host.ReadSearchSettings();
+  const std::uint64_t perJob = std::max<std::uint32_t>(settings.linesPerJob, 1);
+  MatchRanges ranges;
+  state.searchStringSet = true;
+  try {
+    SourceLock lock(textSource);
+    const std::uint64_t limit = textSource.GetLineCount();
+    if (settings.prefetching) PrefetchAhead(state, settings, textSource, file);
+    host.PostRedrawInfo();  // the bar shows how far the search has come
+    const std::uint32_t t0 = platform::TickCount();
+    const bool down = state.direction >= 0;
+    const std::uint64_t start = state.nextSearchLine;
+    for (;;) {  // at least one job, however long it takes
+      JobResult result;
+      bool atEnd = false;
+      const bool over = down ? JobDown(state, textSource, perJob, limit, &ranges, &result, &atEnd)
+                             : JobUp(state, textSource, perJob, limit, start, &ranges, &result, &atEnd);
+      if (result.found) {
+        host.BringIntoView(result.hit);
+        SetHit(state, result.hit, ranges);
+        state.searching = false;
+        host.PostRedrawText();
+        break;
+      }
+      if (over) {
+        // Downward while the scan still runs, the search goes on once more lines exist.
+        if (textSource.IsComplete() || !down) {
+          state.searching = false;
+          host.PostStatus("Could not find search text.");
+          host.PostRedrawInfo();
+        }
+        break;
+      }
+      if (platform::TickCount() - t0 > settings.sliceMs) break;
+    }
+  } catch (const std::runtime_error& e) {
+    // A line that cannot be fetched ends the search, not the file view.
+    state.searching = false;
+    host.PostStatus(e.what());
+    host.PostRedrawInfo();
+    return;
+  }
+  if (settings.animated) host.BringIntoView(state.nextSearchLine);
+}
+
+void SetHit(SearchState& state, std::uint64_t line, const MatchRanges& ranges) {
+  state.hitPresent = true;
+  state.hitLine = line;
+  state.hitTerms = ranges;
+}
+
+void ClearHit(SearchState& state) {
+  state.hitPresent = false;
+  state.hitTerms.clear();
+}
+
+std::optional<std::uint64_t> TopLineToShow(std::uint64_t line, std::uint64_t topLine, int rows) {
+  // The text area is rows - 2 rows (the two bars take the rest); at least one row counts.
+  const std::uint64_t gridRows = static_cast<std::uint64_t>(std::max(rows, 3));
+  const std::uint64_t textRows = gridRows - 2;
+  if (line >= topLine && line - topLine < textRows) return std::nullopt;
+  if (line < textRows) return std::uint64_t{0};
+  return line - gridRows / 2 + 1;
+}
+
 }  // namespace orvane::search

@@ -1,0 +1,120 @@
+// orvane-bench search FILE PATTERN [--type literal|regex|boolean] [--icase] [--during-scan]
+//
+// Runs the real search driver over the text line database as the viewer loop does: one
+// SearchStep per pass from line 0 downward until the first hit, with a host that only keeps
+// the status. Without --during-scan the scan is waited for first (scan_seconds) and "seconds"
+// times the search alone; with it the search starts right after the open, and while the scan
+// runs each pass also takes the loop's 10 ms pause, as the viewer does.
+//
+// Figures: seconds; bytes (the byte offset of the hit line: what was searched); mb_per_s
+// (bytes / 1e6 / seconds); hit_line (1-based, as grep -n counts); steps. Settings as the
+// viewer reads them ("SearchLinesPerJob", "Prefetching", "SeekGranularityLog2"), overridable
+// with --set.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "bench.h"
+#include "engine/block_file.h"
+#include "engine/file_lines_db.h"
+#include "engine_setup.h"
+#include "platform/clock.h"
+#include "search/case_tables.h"
+#include "search/search_driver.h"
+
+namespace orvane::bench {
+namespace {
+
+// The file view's side of the driver, reduced to what a headless run needs.
+class BenchHost : public search::SearchHost {
+ public:
+  explicit BenchHost(const search::SearchStepSettings& settings) : settings_(settings) {}
+  search::SearchStepSettings ReadSearchSettings() override { return settings_; }
+  void PostRedrawInfo() override {}
+  void PostRedrawText() override {}
+  void PostStatus(const std::string& text) override { status = text; }
+  void BringIntoView(std::uint64_t) override {}
+  std::string status;
+
+ private:
+  search::SearchStepSettings settings_;
+};
+
+int SearchMode(const Args& args) {
+  if (args.positional.size() != 2) {
+    std::fprintf(stderr, "search: FILE and PATTERN required\n");
+    return 2;
+  }
+  const std::string type = args.Option("type", "literal");
+  search::SearchState state;
+  if (type == "literal") state.searchType = search::kSearchLiteral;
+  else if (type == "boolean") state.searchType = search::kSearchBoolean;
+  else if (type == "regex") state.searchType = search::kSearchRegex;
+  else {
+    std::fprintf(stderr, "search: unknown --type %s\n", type.c_str());
+    return 2;
+  }
+  state.caseSensitive = !args.Flag("icase");
+  const bool duringScan = args.Flag("during-scan");
+
+  search::SearchStepSettings settings;
+  settings.linesPerJob = static_cast<std::uint32_t>(args.SettingInt("SearchLinesPerJob", 128));
+  settings.prefetching = args.SettingInt("Prefetching", 1) == 1;
+  settings.seekGranularityLog2 = static_cast<std::uint32_t>(args.SettingInt("SeekGranularityLog2", 10));
+  settings.animated = false;
+  settings.sliceMs = 10;
+  BenchHost host(settings);
+
+  search::FillCaseTables();
+  search::SetSearchString(state, args.positional[1], host);
+  if (!state.matcher || !host.status.empty()) {
+    std::fprintf(stderr, "search: %s\n", host.status.c_str());
+    return 1;
+  }
+
+  const std::uint64_t openStart = platform::MonotonicMicros();
+  Engine engine;
+  if (!OpenEngine(args, args.positional[0], &engine)) return 1;
+  engine::CFileLinesDB& db = *engine.db;
+  if (!duringScan) {
+    WaitForScan(db);
+    Report("scan_seconds", Seconds(openStart));
+  }
+
+  state.direction = 1;
+  state.nextSearchLine = 0;
+  state.searching = true;
+  std::uint64_t steps = 0;
+  const std::uint64_t start = platform::MonotonicMicros();
+  while (state.searching) {
+    search::SearchStep(state, db, *engine.file, host);
+    ++steps;
+    if (state.searching && !db.IsComplete()) platform::SleepMs(10);  // the loop's pause while scanning
+  }
+  const double seconds = Seconds(start);
+
+  if (!state.hitPresent) {
+    std::fprintf(stderr, "search: %s\n", host.status.c_str());
+    Report("seconds", seconds);
+    Report("hit_line", std::string("none"));
+    return 1;
+  }
+  std::uint64_t bytes = 0;
+  db.LineToOffset(state.hitLine, &bytes);
+  Report("type", type);
+  Report("case_sensitive", std::string(state.caseSensitive ? "1" : "0"));
+  Report("during_scan", std::string(duringScan ? "1" : "0"));
+  Report("seconds", seconds);
+  Report("bytes", bytes);
+  Report("mb_per_s", seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0);
+  Report("hit_line", state.hitLine + 1);
+  Report("steps", steps);
+  return 0;
+}
+
+const bool registered = RegisterMode(
+    "search", "FILE PATTERN [--type literal|regex|boolean] [--icase] [--during-scan]   driver to the first hit",
+    SearchMode);
+
+}  // namespace
+}  // namespace orvane::bench
