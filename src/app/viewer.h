@@ -21,6 +21,7 @@
 
 #include "app/command_queue.h"
 #include "search/search_state.h"
+#include "settings/options.h"
 #include "settings/var_heap.h"
 
 namespace orvane::console {
@@ -39,8 +40,7 @@ class WindowServices;
 
 namespace orvane::app {
 
-// Command-line options: key -> value, keys compared byte by byte; the first occurrence wins.
-using OptionMap = std::map<std::string, std::string>;
+using settings::OptionMap;
 
 // The largest display line, and the wrap width when lines are not wrapped.
 inline constexpr std::uint32_t kNoWrapWidth = 32766;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,11 @@ namespace orvane::viewer {
 
 // Opens the file with the I/O settings; the result may be failed (Status, LastOsError).
 std::unique_ptr<engine::BlockFile> OpenFile(app::Viewer& viewer, const std::string& name);
+
+// Test hook: called with every file OpenFile opened successfully, before anything reads it (a
+// test installs a read fault hook there, e.g. to slow the scan down). Null removes it.
+using OpenFileHook = std::function<void(engine::BlockFile&)>;
+void SetOpenFileHook(OpenFileHook hook);
 
 std::size_t ParserCount();
 // The parser's name, "n/a" for an index without a parser.

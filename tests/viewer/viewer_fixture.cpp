@@ -4,7 +4,9 @@
 #include <thread>
 
 #include "console/console_lock.h"
+#include "engine/block_file.h"
 #include "engine/file_lines_db.h"
+#include "viewer/engine_config.h"
 
 namespace orvane::viewer {
 
@@ -19,11 +21,22 @@ ViewerFixture::ViewerFixture() {
   // Settings of tests are never written anywhere.
   viewer.settings.SetRegistryLocation(platform::SettingsRoot{}, "");
   viewer.window = &window;
+  viewer.settings.SetString("HivePath", dir.File("hive"));
   loop.idleWaitMs = 1;
 }
 
 ViewerFixture::~ViewerFixture() {
   if (started && viewer.view) app::EndFileView(viewer);
+  SetOpenFileHook(nullptr);
+}
+
+void ViewerFixture::SlowReads(int ms) {
+  SetOpenFileHook([ms](engine::BlockFile& file) {
+    file.SetReadFaultHook([ms](std::uint64_t, engine::ReadStage) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      return engine::ReadFault{};
+    });
+  });
 }
 
 void ViewerFixture::Set(const std::string& name, std::uint32_t value) { viewer.settings.SetInt(name, value); }

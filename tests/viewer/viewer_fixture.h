@@ -38,6 +38,9 @@ class ViewerFixture : public ::testing::Test {
   bool Open(std::string_view content, int cols = 80, int rows = 25);
   // Starts a file view on an existing path (or a file argument with glued options).
   bool OpenPath(const std::string& fileArgument, int cols = 80, int rows = 25);
+  // Makes every block read of files opened from now on (the scanner's included) take ms
+  // milliseconds, so that a test sees the file view while its scan runs. Removed by the fixture.
+  void SlowReads(int ms);
   // Appends to the fixture file.
   void Append(std::string_view bytes);
 

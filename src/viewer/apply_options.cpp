@@ -1,0 +1,60 @@
+#include "viewer/apply_options.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/viewer.h"
+#include "settings/catalogue.h"
+#include "viewer/search_host.h"
+#include "viewer/settings_apply.h"
+
+namespace orvane::viewer {
+
+namespace {
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+}  // namespace
+
+void ApplyOption(app::Viewer& viewer, const std::string& key, const std::string& value) {
+  const std::string k = Lower(key);
+  const std::string v = Lower(value);
+  using settings::IsNo;
+  using settings::IsYes;
+  if (k == "tail" || k == "tailing") {
+    if (IsYes(v)) {
+      viewer.queue.Post(app::CmdSetTailing, 1);
+      viewer.queue.Post(app::CmdEnd);
+    }
+  } else if (k == "wrap" || k == "wrapping") {
+    if (IsYes(v)) viewer.queue.Post(app::CmdSetWrap, 1);
+    if (IsNo(v)) viewer.queue.Post(app::CmdSetWrap, 0);
+  } else if (k == "searchtype") {
+    if (v == "0" || v == "literal" || v == "l") viewer.queue.Post(app::CmdSetSearchType, 0);
+    if (v == "1" || v == "boolean" || v == "bool" || v == "b") viewer.queue.Post(app::CmdSetSearchType, 1);
+    if (v == "2" || v == "regex" || v == "regexp" || v == "r" || v == "x")
+      viewer.queue.Post(app::CmdSetSearchType, 2);
+  } else if (k == "setsearch") {
+    if (!viewer.view) return;
+    // Set before compiling: a string that does not compile clears it again.
+    viewer.view->search.searchStringSet = true;
+    SetViewerSearchString(viewer, value);
+  } else if (k == "searchcase") {
+    if (IsNo(v)) viewer.queue.Post(app::CmdSetCaseSensitive, 0);
+    if (IsYes(v)) viewer.queue.Post(app::CmdSetCaseSensitive, 1);
+  } else if (k == "dosearch") {
+    ApplyOption(viewer, "setsearch", value);
+    // A string that did not compile has cleared searchStringSet: nothing to run then.
+    if (viewer.view && viewer.view->search.searchStringSet) viewer.view->search.searching = true;
+  } else if (!key.empty() && key[0] == '_') {
+    viewer.settings.SetText(key.substr(1), value);
+    ApplySettings(viewer, viewer.settings);
+  }
+}
+
+void ApplyOptions(app::Viewer& viewer, const settings::OptionMap& options) {
+  for (const auto& [key, value] : options) ApplyOption(viewer, key, value);
+}
+
+}  // namespace orvane::viewer

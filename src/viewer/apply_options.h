@@ -1,0 +1,18 @@
+// Applying command-line options to a file view ("?tail=yes", "?wrap=on", "?dosearch=text",
+// "?_Setting=value", ...).
+#pragma once
+#include <string>
+
+#include "settings/options.h"
+
+namespace orvane::app {
+struct Viewer;
+}
+
+namespace orvane::viewer {
+
+void ApplyOption(app::Viewer& viewer, const std::string& key, const std::string& value);
+// Every entry in key order.
+void ApplyOptions(app::Viewer& viewer, const settings::OptionMap& options);
+
+}  // namespace orvane::viewer

@@ -1,0 +1,96 @@
+#include "viewer/settings_apply.h"
+
+#include <string>
+
+#include "app/viewer.h"
+#include "console/console.h"
+#include "engine/block_copy.h"
+#include "engine/file_lines_db.h"
+#include "engine/hive_config.h"
+#include "viewer/window_services.h"
+
+namespace orvane::viewer {
+
+namespace {
+
+// Milliseconds per unit of "TailingIntervalUnit"; 0 for a word it does not know.
+std::uint32_t TailUnitMs(const std::string& unit) {
+  if (unit == "milliseconds") return 1;
+  if (unit == "seconds") return 1000;
+  if (unit == "minutes") return 60000;
+  if (unit == "hours") return 3600000;
+  if (unit == "days") return 86400000;
+  return 0;
+}
+
+}  // namespace
+
+void ApplySettings(app::Viewer& viewer, const settings::SettingsHeap& newValues) {
+  settings::SettingsHeap& current = viewer.settings;
+  // N: the new values where given, the current ones elsewhere.
+  settings::SettingsHeap n(newValues);
+  n.SetParent(&current);
+  auto num = [&n](const char* name) { return static_cast<std::uint32_t>(n.GetInt(name)); };
+  WindowServices* window = viewer.window;
+
+  if (window) window->SetBackgroundColor(num("TextColor.Background"));
+  engine::DetectCpuFeatures(num("DisableSIMD") == 1);
+  if (window) {
+    window->SetFont(n.GetString("FontName"), static_cast<int>(num("FontSize")));
+    window->FitWindow();
+  }
+
+  viewer.tailIntervalMs = num("TailingInterval") * TailUnitMs(n.GetString("TailingIntervalUnit"));
+
+  if (num("Maximized") == 1 || num("AlwaysMaximized") == 1) {
+    if (window) window->ShowMaximized();
+  } else if (viewer.console && (static_cast<int>(num("Width")) != viewer.Columns() ||
+                                static_cast<int>(num("Height")) != viewer.Rows())) {
+    auto record = std::make_unique<app::ResizeRecord>();
+    record->columns = static_cast<std::int32_t>(num("Width"));
+    record->rows = static_cast<std::int32_t>(num("Height"));
+    viewer.queue.ReplaceAtFront(app::ViewerCommand(app::CmdResize, 0, 0, 0, 0, std::move(record)));
+    if (window) window->FitWindow();
+  }
+
+  if (app::FileView* view = viewer.view.get()) {
+    const std::uint32_t wrap = num("WrapText");
+    if ((wrap == 1 && !view->wrap) || (wrap == 0 && view->wrap)) viewer.queue.Post(app::CmdSetWrap, wrap);
+    if (view->textSource && num("TabSize") != view->textSource->GetTabSize())
+      viewer.queue.Post(app::CmdSetTabSize, num("TabSize"));
+  }
+
+  if (window) window->SetTransparency(num("Transparent") != 0, num("AlphaLevel"));
+
+  bool reread = false;
+  const std::uint32_t granularity = num("SeekGranularityLog2");
+  if (granularity != static_cast<std::uint32_t>(current.GetInt("SeekGranularityLog2"))) {
+    current.SetInt("SeekGranularityLog2", granularity);
+    reread = true;
+  }
+
+  engine::SetHiveFolder(n.GetString("HivePath"));
+  engine::SetHiveEnabled(num("HiveEnabled") != 0);
+  engine::SetHiveMinimumSize(static_cast<std::uint64_t>(n.GetInt64("HiveMinSizeKB")) * 1024);
+  engine::SetHiveCompression(num("HiveCompression") != 0);
+
+  current.Merge(n);
+
+  if (reread) viewer.queue.PostOrReplace(app::ViewerCommand(app::CmdReread));
+  viewer.queue.Post(app::CmdRedrawText);
+  viewer.queue.Post(app::CmdRedrawInfo);
+}
+
+void SaveSettings(app::Viewer& viewer) {
+  settings::SettingsHeap& current = viewer.settings;
+  WindowServices* window = viewer.window;
+  current.SetInt("Maximized", window && window->IsMaximized() ? 1 : 0);
+  WindowRect rect;
+  if (current.GetInt("Maximized") == 0 && window && window->GetWindowRect(&rect)) {
+    current.SetString("X", std::to_string(rect.left));
+    current.SetString("Y", std::to_string(rect.top));
+  }
+  current.SaveToRegistry();
+}
+
+}  // namespace orvane::viewer
