@@ -12,6 +12,9 @@ namespace orvane::viewer {
 
 namespace {
 
+// Room for keys typed while a grown input queue holds a preloaded prompt text.
+constexpr int kTypingRoom = 1000;
+
 // The line count of the source on screen (0 without one).
 std::uint64_t CurrentLineCount(const app::Viewer& viewer) {
   const engine::LineSource* source = viewer.view ? viewer.view->current : nullptr;
@@ -46,18 +49,18 @@ void PreloadPrompt(console::Console& console, const std::string& text) {
 
   // Under the console's lock no key press can slip in between (the lock is recursive).
   console::ScopedConsoleLock hold(console.Lock());
-  std::string all;
+  std::string all = bytes;
   unsigned char byte = 0;
   while (console.PopKey(&byte)) all.push_back(static_cast<char>(byte));
-  all += bytes;
   std::size_t pushed = 0;
   while (pushed < all.size() && console.PushKey(static_cast<unsigned char>(all[pushed]))) ++pushed;
   if (pushed == all.size()) return;
 
-  // Too many for the queue: give it room for all of them (the ring keeps one slot free).
+  // Too many for the queue: give it room for all of them (the ring keeps one slot free) and
+  // for the usual amount of typing on top.
   while (console.PopKey(&byte)) {
   }
-  console.ResetInput(static_cast<int>(all.size()) + 1);
+  console.ResetInput(static_cast<int>(all.size()) + 1 + kTypingRoom);
   for (char c : all) console.PushKey(static_cast<unsigned char>(c));
 }
 

@@ -37,9 +37,10 @@ std::uint64_t SkipTarget(std::uint64_t topLine, std::int64_t n, bool forward, st
 // The longest text a prompt can open with: the line editor ends a line by itself past this.
 inline constexpr std::size_t kMaxPreloadedText = 4096;
 
-// Queues text (cut to kMaxPreloadedText) and then the Home key behind the bytes already waiting,
-// so that the next prompt opens with it and the cursor at its start. The input queue grows when
-// it cannot hold them all; nothing waiting is lost.
+// Queues text (cut to kMaxPreloadedText) and then the Home key in front of the bytes already
+// waiting, so that the next prompt opens with it and the cursor at its start, and keys typed
+// ahead edit it (behind them, an early Enter would end the prompt and the text would be read as
+// commands). The input queue grows when it cannot hold them all; nothing waiting is lost.
 void PreloadPrompt(console::Console& console, const std::string& text);
 
 }  // namespace orvane::viewer
