@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -343,6 +344,60 @@ TEST(PreloadPrompt, GoesAheadOfWaitingKeysAndEndsWithHome) {
   got.clear();
   while (grid.PopKey(&b)) got.push_back(static_cast<char>(b));
   EXPECT_EQ(got, std::string(kMaxPreloadedText, 'z') + "\x1b[H");
+}
+
+}  // namespace
+}  // namespace orvane::viewer
+
+namespace orvane::viewer {
+namespace {
+
+// Through the real loop: the keys' commands run in the following pass.
+class KeysThroughTheLoop : public ViewerFixture {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Open(Lines(100)));
+    WaitForScan();
+    Settle();
+  }
+};
+
+TEST_F(KeysThroughTheLoop, EscEscQuitsButAPausedEscDoesNot) {
+  Keys("\x1b\x1b");
+  Settle();
+  viewer.lastEscTick = viewer.lastEscTick - 1001;
+  Keys("\x1b\x1b");
+  Settle();
+  EXPECT_FALSE(viewer.quitRequested);
+  Keys("\x1b\x1b");
+  Pass(2);
+  EXPECT_TRUE(viewer.quitRequested);
+}
+
+TEST_F(KeysThroughTheLoop, PromptsMoveTheViewWithinTheFile) {
+  Keys("#40\r");
+  Settle();
+  EXPECT_EQ(View().topLine, 39u);
+  Keys("-1000\r");
+  Settle();
+  EXPECT_EQ(View().topLine, 0u);
+  Keys("+1000\r");
+  Settle();
+  EXPECT_EQ(View().topLine, 99u);
+  Keys("#\x1b\x1b");
+  Settle();
+  EXPECT_EQ(View().topLine, 0u);
+  EXPECT_EQ(viewer.statusMessage, "");
+  EXPECT_FALSE(viewer.queue.IsSuspended());
+}
+
+TEST_F(KeysThroughTheLoop, NextHitUpwardsLeavesTheDirectionUp) {
+  View().search.searchStringSet = true;
+  View().search.searchString = "line";
+  Keys("N");
+  Settle();
+  EXPECT_EQ(View().search.direction, -1);
+  EXPECT_TRUE(View().search.searching);
 }
 
 }  // namespace
