@@ -1,6 +1,123 @@
-// Placeholder until the real implementation lands.
+// What the window's menu items and wheel turns ask of the file view. Runs on the front end's
+// thread: it posts commands, pushes key bytes into the console's input queue, or asks the window
+// for copy and paste; it changes no viewing state itself (the one setting written,
+// "DetectParsers", is guarded by the settings heap's own lock).
 #include "viewer/input_bindings.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "app/viewer.h"
+#include "console/console.h"
+#include "viewer/window_services.h"
+
 namespace orvane::viewer {
-bool MenuCommand(app::Viewer&, int) { return false; }
-void WheelCommands(app::Viewer&, int, int, bool) {}
+
+namespace {
+
+// The wheel delta of one notch.
+constexpr int kWheelDelta = 120;
+// Lines per notch when the system's setting is missing or 0.
+constexpr int kDefaultWheelLines = 3;
+constexpr int kParserItems = 9;
+
+void PostTimes(app::Viewer& viewer, std::int32_t code, int times) {
+  for (int i = 0; i < times; ++i) viewer.queue.Post(code);
+}
+
+// Hands a key byte to the key step, as if typed. While a prompt is open (it suspends the queue)
+// the byte would land in the prompt's answer instead, so it is not pushed then.
+void PushKeyForKeyStep(app::Viewer& viewer, unsigned char byte) {
+  if (!viewer.console || viewer.queue.IsSuspended()) return;
+  viewer.console->PushKey(byte);
+}
+
+}  // namespace
+
+bool MenuCommand(app::Viewer& viewer, int id) {
+  app::CommandQueue& queue = viewer.queue;
+  switch (id) {
+    case kMenuOpen: queue.Post(app::CmdOpen); return true;
+    case kMenuOpenNewWindow: queue.Post(app::CmdOpenNewWindow); return true;
+    case kMenuEdit: queue.Post(app::CmdEditFile); return true;
+    case kMenuReread: queue.Post(app::CmdReread); return true;
+    case kMenuCloseExit: queue.Post(app::CmdQuit); return true;  // the front end stops its timer
+    case kMenuCopy:
+      if (viewer.window) viewer.window->SendCopy();
+      return true;
+    case kMenuPaste:
+      if (viewer.window) viewer.window->SendPaste();
+      return true;
+    case kMenuFind: PushKeyForKeyStep(viewer, 6); return true;  // Ctrl+F opens the search prompt
+    case kMenuCancelSearch: queue.Post(app::CmdCancelSearch); return true;
+    case kMenuFindNext: queue.Post(app::CmdFindNext); return true;
+    case kMenuResetSearch: queue.Post(app::CmdResetSearch); return true;
+    // The key step does what key t does on the viewer thread, which owns the view.
+    case kMenuSearchFromCurrent: PushKeyForKeyStep(viewer, 't'); return true;
+    case kMenuMatchCase: queue.Post(app::CmdToggleCase); return true;
+    case kMenuLiteral: queue.Post(app::CmdSetSearchType, 0); return true;
+    case kMenuBoolean: queue.Post(app::CmdSetSearchType, 1); return true;
+    case kMenuRegex: queue.Post(app::CmdSetSearchType, 2); return true;
+    case kMenuSearchDown: queue.Post(app::CmdSetDirection, 1); return true;
+    case kMenuSearchUp: queue.Post(app::CmdSetDirection, 0); return true;
+    case kMenuAnimated: queue.Post(app::CmdToggleAnimatedSearch); return true;
+    case kMenuJunkFilter: queue.Post(app::CmdToggleJunkFilter); return true;
+    case kMenuWrap: queue.Post(app::CmdToggleWrap); return true;
+    case kMenuFileInfo:
+      if (viewer.helpPage.load() > 0) queue.Post(app::CmdToggleHelp);
+      queue.Post(app::CmdToggleFileInfo);
+      queue.Post(app::CmdRedrawInfo);
+      queue.Post(app::CmdRedrawText);
+      return true;
+    case kMenuTailing: queue.Post(app::CmdToggleTailing); return true;
+    case kMenuHexEnabled: queue.Post(app::CmdToggleHex); return true;
+    case kMenuHexBytes:
+    case kMenuHexWords:
+    case kMenuHexDWords:
+    case kMenuHexQWords:
+      queue.Post(app::CmdSetHexWordSize, static_cast<std::uint32_t>(id - kMenuHexBytes));
+      return true;
+    case kMenuAlwaysOnTop: queue.Post(app::CmdSetAlwaysOnTop, viewer.alwaysOnTop ? 0 : 1); return true;
+    case kMenuTransparency: queue.Post(app::CmdToggleTransparency); return true;
+    case kMenuAutoDetect:
+      // Takes effect when the next file is opened.
+      viewer.settings.SetInt("DetectParsers", viewer.settings.GetInt("DetectParsers") != 0 ? 0 : 1);
+      return true;
+    case kMenuHelp:
+      if (viewer.fileInfoShown) queue.Post(app::CmdToggleFileInfo);
+      queue.Post(app::CmdToggleHelp);
+      queue.Post(app::CmdRedrawInfo);
+      queue.Post(app::CmdRedrawText);
+      return true;
+    case kMenuPreferences:
+    case kMenuAbout:
+      return false;  // dialogs of the front end
+    default:
+      if (id >= kMenuParserFirst && id < kMenuParserFirst + kParserItems) {
+        queue.Post(app::CmdSelectParser, static_cast<std::uint32_t>(id - kMenuParserFirst));
+        return true;
+      }
+      return false;
+  }
+}
+
+void WheelCommands(app::Viewer& viewer, int delta, int linesPerNotch, bool pages) {
+  const int lines = linesPerNotch <= 0 ? kDefaultWheelLines : linesPerNotch;
+  if (lines > kWheelDelta) {
+    // Scrolling by more than a notch's worth of lines (or by pages): one page per notch, and a
+    // page for a partial notch.
+    int notches = std::abs(delta) / kWheelDelta;
+    if (notches == 0 && delta != 0) notches = 1;
+    PostTimes(viewer, delta > 0 ? app::CmdPageUp : app::CmdPageDown, notches);
+    return;
+  }
+  const int steps = delta / (kWheelDelta / lines);
+  if (pages) {
+    const int pageSteps = steps / lines;
+    PostTimes(viewer, pageSteps > 0 ? app::CmdPageUp : app::CmdPageDown, std::abs(pageSteps));
+  } else {
+    PostTimes(viewer, steps > 0 ? app::CmdLineUp : app::CmdLineDown, std::abs(steps));
+  }
+}
+
 }  // namespace orvane::viewer

@@ -1,5 +1,180 @@
-// Placeholder until the real implementation lands.
+// The key step: turns the bytes waiting in the console's input queue into commands, or runs a
+// prompt at once. Viewer thread only.
+//
+// Letters act in lower case, except "N" (find the next hit upwards). Special keys arrive as
+// ESC [ letter, the Esc key as ESC ESC. Apart from the search keys and prompts, which set the
+// search state directly, every key only posts commands; the handler runs them in the next pass.
 #include "viewer/key_step.h"
+
+#include <cstdint>
+
+#include "app/viewer.h"
+#include "console/console.h"
+#include "console/key_codes.h"
+#include "engine/file_lines_db.h"
+#include "platform/clock.h"
+#include "viewer/engine_config.h"
+#include "viewer/key_prompts.h"
+
 namespace orvane::viewer {
-bool KeyStep(app::Viewer&) { return false; }
+
+namespace {
+
+using app::CommandQueue;
+namespace keys = console::keys;
+
+// Two lone Esc presses closer than this end the file view.
+constexpr std::uint32_t kDoubleEscMs = 1000;
+
+constexpr unsigned char Ctrl(char letter) { return static_cast<unsigned char>(letter - 'A' + 1); }
+
+unsigned char LowerCase(unsigned char b) {
+  return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b - 'A' + 'a') : b;
+}
+
+void ClearStatus(app::Viewer& viewer) { viewer.queue.PostStatus(""); }
+
+// The Esc key: closes help and the file information first, then cancels a running search, and
+// two presses within a second quit.
+void EscapeKey(app::Viewer& viewer) {
+  CommandQueue& queue = viewer.queue;
+  const bool help = viewer.helpPage.load() > 0;
+  const bool info = viewer.fileInfoShown.load();
+  if (help || info) {
+    if (help) queue.Post(app::CmdToggleHelp);
+    if (info) queue.Post(app::CmdToggleFileInfo);
+  } else if (viewer.view && viewer.view->search.searching) {
+    queue.Post(app::CmdCancelSearch);
+  } else {
+    const std::uint32_t now = platform::TickCount();
+    // Unsigned difference: right across the tick counter's wrap.
+    if (now - viewer.lastEscTick.load() < kDoubleEscMs) {
+      queue.Post(app::CmdQuit);
+    } else {
+      viewer.lastEscTick = now;
+      queue.Post(app::CmdRedrawInfo);
+    }
+  }
+  ClearStatus(viewer);
+}
+
+// The letter of ESC [ letter.
+void CursorKey(app::Viewer& viewer, unsigned char letter) {
+  CommandQueue& queue = viewer.queue;
+  std::int32_t code = 0;
+  switch (letter) {
+    case keys::kUp: code = app::CmdLineUp; break;
+    case keys::kDown: code = app::CmdLineDown; break;
+    case keys::kRight: code = app::CmdColumnRight; break;
+    case keys::kLeft: code = app::CmdColumnLeft; break;
+    case keys::kEnd: code = app::CmdEnd; break;
+    case keys::kPageDown: code = app::CmdPageDown; break;
+    case keys::kHome: code = app::CmdHome; break;
+    case keys::kPageUp: code = app::CmdPageUp; break;
+    case keys::FunctionKey(1): queue.Post(app::CmdNextHelpPage); return;
+    case keys::FunctionKey(3): queue.Post(app::CmdFindNext); return;
+    default: return;
+  }
+  queue.Post(code);
+  ClearStatus(viewer);
+}
+
+// The byte after ESC (reading a third one for ESC [).
+void EscapeSequence(app::Viewer& viewer) {
+  const unsigned char second = viewer.console->ReadKey();
+  if (second == keys::kEsc) {
+    EscapeKey(viewer);
+  } else if (second == keys::kCsi) {
+    CursorKey(viewer, viewer.console->ReadKey());
+  }
+}
+
+// "t": the next search starts at the top line (in hex mode the text line holding the top hex
+// line's first byte).
+void SearchFromTopLine(app::Viewer& viewer) {
+  app::FileView& view = *viewer.view;
+  if (view.search.searching) return;
+  std::uint64_t line = view.topLine;
+  if (view.hex) {
+    std::uint64_t textLine = 0;
+    line = HexLineToTextLine(viewer, view.topLine, &textLine) ? textLine : 0;
+  }
+  view.search.nextSearchLine = line;
+  ClearStatus(viewer);
+  viewer.queue.Post(app::CmdRedrawInfo);
+}
+
+void HandleByte(app::Viewer& viewer, unsigned char b) {
+  CommandQueue& queue = viewer.queue;
+  app::FileView& view = *viewer.view;
+  const unsigned char k = LowerCase(b);
+  switch (k) {
+    case Ctrl('A'): queue.Post(app::CmdSetAlwaysOnTop, viewer.alwaysOnTop ? 0 : 1); break;
+    case Ctrl('E'): queue.Post(app::CmdEditFile); break;
+    case Ctrl('F'):
+      if (!view.search.searching) SearchPrompt(viewer, SearchCase::kKeep);
+      break;
+    case Ctrl('G'):
+    case '#':
+      JumpPrompt(viewer);
+      break;
+    case keys::kTab: queue.Post(app::CmdToggleFileInfo); break;
+    case Ctrl('N'): queue.Post(app::CmdOpenNewWindow); break;
+    case Ctrl('O'): queue.Post(app::CmdOpen); break;
+    case Ctrl('T'): queue.Post(app::CmdToggleTailing); break;
+    case Ctrl('W'): queue.Post(app::CmdQuit); break;
+    case Ctrl('Y'): queue.Post(app::CmdToggleTransparency); break;
+    case Ctrl('Z'): queue.Post(app::CmdReread); break;
+    case keys::kEsc: EscapeSequence(viewer); break;
+    case ' ': queue.Post(app::CmdPageDown); break;
+    case '*': queue.Post(app::CmdToggleJunkFilter); break;
+    case '+': SkipPrompt(viewer, true); break;
+    case '-': SkipPrompt(viewer, false); break;
+    case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+      queue.Post(app::CmdSelectParser, static_cast<std::uint32_t>(b - '1'));
+      break;
+    case '\\': SearchPrompt(viewer, SearchCase::kInsensitive); break;
+    case '|': SearchPrompt(viewer, SearchCase::kSensitive); break;
+    case 'a': queue.Post(app::CmdToggleAnimatedSearch); break;
+    case 'b': queue.Post(app::CmdSetSearchType, 1); break;
+    case 'c': queue.Post(app::CmdToggleCase); break;
+    case 'd': queue.Post(app::CmdToggleDirection); break;
+    case 'e':
+      if (!view.search.searching) EditSearchPrompt(viewer);
+      break;
+    case 'g': queue.Post(app::CmdCycleSearchType); break;
+    case 'h':
+      queue.Post(app::CmdToggleHex);
+      queue.Post(app::CmdRedrawText);
+      queue.Post(app::CmdRedrawInfo);
+      break;
+    case 'l': queue.Post(app::CmdSetSearchType, 0); break;
+    case 'n':
+      if (view.search.searchStringSet) {
+        queue.Post(app::CmdSetDirection, b == 'N' ? 0 : 1);
+        queue.Post(app::CmdFindNext);
+      }
+      break;
+    case 'q':
+      if (view.textSource) view.textSource->DropAllChunks();
+      queue.Post(app::CmdRedrawText);
+      break;
+    case 'r': queue.Post(app::CmdResetSearch); break;
+    case 's': queue.Post(app::CmdFindNext); break;
+    case 't': SearchFromTopLine(viewer); break;
+    case 'w': queue.Post(app::CmdToggleWrap); break;
+    case 'x': queue.Post(app::CmdSetSearchType, 2); break;
+    default: break;  // every other byte is ignored
+  }
+}
+
+}  // namespace
+
+bool KeyStep(app::Viewer& viewer) {
+  console::Console* console = viewer.console;
+  if (!console || !viewer.view) return false;
+  while (console->KeyAvailable()) HandleByte(viewer, console->ReadKey());
+  return console->KeyAvailable();
+}
+
 }  // namespace orvane::viewer
