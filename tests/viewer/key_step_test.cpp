@@ -11,6 +11,7 @@
 #include "viewer/engine_config.h"
 #include "viewer/key_prompts.h"
 #include "viewer/queued_commands.h"
+#include "viewer/search_host.h"
 #include "viewer/viewer_fixture.h"
 
 namespace orvane::viewer {
@@ -393,11 +394,15 @@ TEST_F(KeysThroughTheLoop, PromptsMoveTheViewWithinTheFile) {
 
 TEST_F(KeysThroughTheLoop, NextHitUpwardsLeavesTheDirectionUp) {
   View().search.searchStringSet = true;
-  View().search.searchString = "line";
+  SetViewerSearchString(viewer, "line 5");
+  View().search.nextSearchLine = 60;
   Keys("N");
   Settle();
   EXPECT_EQ(View().search.direction, -1);
-  EXPECT_TRUE(View().search.searching);
+  EXPECT_FALSE(View().search.searching);
+  ASSERT_TRUE(View().search.hitPresent);
+  // Turning up moves the next search line from 60 to 58, which holds "line 59": a match.
+  EXPECT_EQ(View().search.hitLine, 58u);
 }
 
 }  // namespace
