@@ -1,0 +1,46 @@
+// Private parts of the command handler: one run's state, the per-group executors and the small
+// helpers they share. Viewer thread only.
+#pragma once
+#include <cstdint>
+
+#include "app/viewer.h"
+#include "app/viewer_command.h"
+
+namespace orvane::viewer {
+class WindowServices;
+}
+
+namespace orvane::viewer::commands {
+
+// One run of ExecuteCommands, from the first pop until the queue is empty.
+struct CommandRun {
+  app::Viewer& viewer;
+  app::FileView* view;  // null outside a file view: only commands that need none run then
+  // End was asked for while the scan runs; when the run ends with the mark set, it posts
+  // CmdEndWhenScanned so that the jump happens once the scan has finished. Navigation clears it.
+  bool endWaitMark = false;
+};
+
+// Each executor handles the codes of its group and returns false for any other code.
+bool ExecuteNavigation(CommandRun& run, const app::ViewerCommand& command);  // needs run.view
+bool ExecuteViewMode(CommandRun& run, const app::ViewerCommand& command);    // needs run.view
+bool ExecuteSearch(CommandRun& run, const app::ViewerCommand& command);      // needs run.view
+bool ExecuteFile(CommandRun& run, const app::ViewerCommand& command);        // needs run.view
+bool ExecuteWindow(CommandRun& run, const app::ViewerCommand& command);
+
+// Post CmdRedrawText and CmdRedrawInfo.
+void PostRedrawBoth(app::Viewer& viewer);
+// Post CmdSetStatus without text: the status line is emptied when the command runs.
+void ClearStatus(app::Viewer& viewer);
+// Rows of the text area (the grid minus the two bars), never negative.
+std::int64_t TextRows(app::Viewer& viewer);
+// The window the viewer is shown in, or null when there is none.
+WindowServices* Window(app::Viewer& viewer);
+
+// The smallest grid a window resize may ask for. The window keeps at least this many cells
+// (terminals smaller than this still get this grid); one place so the limit can be revisited.
+inline constexpr int kMinGridColumns = 80;
+inline constexpr int kMinGridRows = 10;
+void ClampToMinimumGrid(int* columns, int* rows);
+
+}  // namespace orvane::viewer::commands
