@@ -112,6 +112,8 @@ int TerminalHost::Run(const CommandLine& commandLine, const std::string& program
   }
   viewer_.settings.LoadFromRegistry();
   viewer_.window = &window_;
+  viewer_.minGridColumns = kTerminalMinColumns;
+  viewer_.minGridRows = kTerminalMinRows;
   if (!StartConsole(&error)) {
     StopAll();
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());
