@@ -42,6 +42,7 @@ TEST_F(SettingsApplyTest, ApplyingTheCurrentSettingsChangesNothing) {
 
 TEST_F(SettingsApplyTest, ANewSizeIsQueuedFirstAndTheWindowFitted) {
   viewer.queue.Post(app::CmdLineDown);
+  const std::size_t before = window.Calls().size();
   settings::SettingsHeap changes = Changes();
   changes.SetInt("Width", 100);
   changes.SetInt("Height", 30);
@@ -55,7 +56,7 @@ TEST_F(SettingsApplyTest, ANewSizeIsQueuedFirstAndTheWindowFitted) {
   EXPECT_EQ(record->rows, 30);
   EXPECT_FALSE(record->maximized);
   const auto calls = window.Calls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "FitWindow"), 2);  // after the font, after the size
+  EXPECT_EQ(std::count(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(), "FitWindow"), 2);  // after the font, after the size
 }
 
 TEST_F(SettingsApplyTest, WrapAndTabSizeArePostedOnlyWhenTheyDiffer) {

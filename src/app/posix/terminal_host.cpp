@@ -208,6 +208,7 @@ bool TerminalHost::RunFileViewHere(const std::string& fileArgument, const settin
 }
 
 void TerminalHost::CheckTerminalSize(bool force) {
+  if (paused_) return;
   int columns = 0, rows = 0;
   if (!screen_.Size(&columns, &rows)) return;
   if (columns < kTerminalMinColumns || rows < kTerminalMinRows) {
@@ -257,12 +258,14 @@ void TerminalHost::TerminalGridSize(int* columns, int* rows) {
 }
 
 void TerminalHost::PauseForProgram() {
+  paused_ = true;
   input_->Stop();
   screen_.Leave();
 }
 
 void TerminalHost::ResumeAfterProgram() {
   screen_.Enter();
+  paused_ = false;
   input_->Start();
   // The other program drew over everything: forget what the terminal showed and paint it all.
   output_->OnResized();

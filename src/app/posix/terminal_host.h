@@ -90,6 +90,7 @@ class TerminalHost {
   StdinCapture capture_;
 
   std::atomic<bool> muted_{false};  // frames are dropped while the too-small notice shows
+  std::atomic<bool> paused_{false};  // another program has the terminal: sizes are checked after
   int wakePipe_[2] = {-1, -1};      // the viewer thread writes one byte when its file view ends
   std::atomic<bool> fileViewEnded_{false};
 
