@@ -51,6 +51,7 @@ void TerminalHost::StopAll() {
 bool TerminalHost::StartConsole(std::string* error) {
   int columns = 80, rows = 24;
   screen_.Size(&columns, &rows);
+  muted_ = true;  // nothing reaches the terminal before the alternate screen is on
   console_ = std::make_unique<console::Console>(nullptr, std::max(columns, kTerminalMinColumns),
                                                 std::max(rows, kTerminalMinRows));
   output_ = std::make_unique<console::TerminalOutputDriver>(
@@ -74,6 +75,7 @@ bool TerminalHost::StartConsole(std::string* error) {
     return false;
   }
   InstallFatalMessageCleanup(&TerminalScreen::RestoreForFatalExit);
+  muted_ = false;
   console_->ClearRegion();
   console_->RedrawAll();
   if (!input_->Start()) {

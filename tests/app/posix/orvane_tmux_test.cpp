@@ -152,6 +152,8 @@ TEST_F(OrvaneInTmux, MovesThroughAFileJumpsSearchesAndShowsItsPages) {
 
   tmux->Keys("F1");
   WaitText("(Page 1 of 3)");
+  tmux->Keys("Escape");  // closes the help
+  Wait([](const std::string& s) { return !Has(s, "(Page 1 of 3)"); }, "the help to close");
   s = Quit();
   EXPECT_TRUE(Has(s, "EXIT=0")) << s;
 }
@@ -186,11 +188,12 @@ TEST_F(OrvaneInTmux, ShowsStandardInputExactlyAndDeletesTheCaptureFile) {
 }
 
 TEST_F(OrvaneInTmux, QuitsPromptlyWhileTheWriterKeepsThePipeOpen) {
-  ASSERT_TRUE(Start("", 100, 30, "{ echo waiting-writer; sleep 60; } | "));
+  // The shell waits for the whole pipeline; the program's own end shows as QUIT-DONE.
+  ASSERT_TRUE(Start("; echo QUIT-DONE; }", 100, 30, "{ echo waiting-writer; sleep 60; } | { "));
   WaitText("waiting-writer");
   tmux->Keys("Escape Escape");
   bool ok = false;
-  const std::string s = tmux->WaitFor([](const std::string& e) { return Has(e, "EXIT="); }, &ok, 5000);
+  const std::string s = tmux->WaitFor([](const std::string& e) { return Has(e, "QUIT-DONE"); }, &ok, 5000);
   EXPECT_TRUE(ok) << "the program did not end:\n" << s;
   EXPECT_TRUE(CaptureFiles(dir.path() / "tmp").empty());
 }
