@@ -45,6 +45,10 @@ using settings::OptionMap;
 // The largest display line, and the wrap width when lines are not wrapped.
 inline constexpr std::uint32_t kNoWrapWidth = 32766;
 
+// The smallest grid a window keeps when it is sized.
+inline constexpr int kMinWindowColumns = 80;
+inline constexpr int kMinWindowRows = 10;
+
 struct FileView {
   FileView();
   ~FileView();
@@ -120,6 +124,12 @@ struct Viewer {
   // the front end reads them after the file view's thread has ended.
   std::string nextFileName;
   bool openAnother = false;
+
+  // The smallest grid CmdResize makes: a window's minimum, or less where the front end's
+  // screen is smaller (a terminal's grid always equals the terminal). Set by the front end
+  // before the first file view; never below the console's own minimum.
+  int minGridColumns = kMinWindowColumns;
+  int minGridRows = kMinWindowRows;
 
   // Grid size shortcuts (the console's columns and rows).
   int Columns() const;

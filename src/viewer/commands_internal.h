@@ -37,10 +37,8 @@ std::int64_t TextRows(app::Viewer& viewer);
 // The window the viewer is shown in, or null when there is none.
 WindowServices* Window(app::Viewer& viewer);
 
-// The smallest grid a window resize may ask for. The window keeps at least this many cells
-// (terminals smaller than this still get this grid); one place so the limit can be revisited.
-inline constexpr int kMinGridColumns = 80;
-inline constexpr int kMinGridRows = 10;
-void ClampToMinimumGrid(int* columns, int* rows);
+// The smallest grid a resize may ask for: the viewer's minimum, which the front end sets (a
+// window keeps 80 x 10, a terminal's grid follows the terminal).
+void ClampToMinimumGrid(const app::Viewer& viewer, int* columns, int* rows);
 
 }  // namespace orvane::viewer::commands

@@ -14,9 +14,9 @@
 
 namespace orvane::viewer::commands {
 
-void ClampToMinimumGrid(int* columns, int* rows) {
-  *columns = std::max(*columns, kMinGridColumns);
-  *rows = std::max(*rows, kMinGridRows);
+void ClampToMinimumGrid(const app::Viewer& viewer, int* columns, int* rows) {
+  *columns = std::max(*columns, viewer.minGridColumns);
+  *rows = std::max(*rows, viewer.minGridRows);
 }
 
 namespace {
@@ -27,7 +27,7 @@ void Resize(CommandRun& run, const app::ResizeRecord& record) {
   if (!console) return;
   int cols = record.columns;
   int rows = record.rows;
-  ClampToMinimumGrid(&cols, &rows);
+  ClampToMinimumGrid(viewer, &cols, &rows);
 
   const bool autoRefresh = console->GetAutoRefresh();
   console->SetAutoRefresh(false);

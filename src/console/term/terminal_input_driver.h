@@ -31,6 +31,11 @@ class TerminalInputDriver : public InputDriver {
   // of the controlling terminal (/dev/tty; *owned is then true). -1 when there is none.
   static int OpenKeyboard(int standardInput, bool* owned);
 
+  // Where wheel turns go (see TerminalKeyDecoder); set before Start.
+  void SetWheelHandler(TerminalKeyDecoder::WheelHandler handler) {
+    decoder_.SetWheelHandler(std::move(handler));
+  }
+
   // Starts the reader thread (after Attach). False when it could not be started.
   bool Start();
   void Stop();

@@ -82,6 +82,14 @@ void TerminalKeyDecoder::Feed(unsigned char byte, std::string& out) {
       else if (byte == 'M') out += static_cast<char>(keys::kEnter);  // keypad Enter
       return;
     }
+    case State::LegacyMouse:
+      // Three bytes follow "ESC [ M": the button + 32, then the column and the row.
+      if (legacyMouseLeft_ == 3) legacyMouseButton_ = byte - 32;
+      if (--legacyMouseLeft_ == 0) {
+        state_ = State::Ground;
+        MouseButton(legacyMouseButton_);
+      }
+      return;
     case State::LinuxFunction:
       // The Linux console spells F1..F5 as ESC [ [ A..E.
       state_ = State::Ground;
@@ -102,12 +110,28 @@ void TerminalKeyDecoder::Feed(unsigned char byte, std::string& out) {
 }
 
 void TerminalKeyDecoder::FinishCsi(unsigned char final, std::string& out) {
+  if (final == 'M' && parameters_.empty()) {
+    state_ = State::LegacyMouse;
+    legacyMouseLeft_ = 3;
+    return;
+  }
+  if (!parameters_.empty() && parameters_[0] == '<') {
+    if (final == 'M') MouseButton(std::atoi(parameters_.c_str() + 1));  // 'm' is a release
+    return;
+  }
   if (unsigned char letter = CursorLetter(final)) {
     Key(letter, out);  // modifiers (ESC [ 1 ; 5 A) are not distinguished
     return;
   }
   if (final == '~') TildeKey(std::atoi(parameters_.c_str()), out);
   // Other sequences (focus, mouse, reports) are not keys and are dropped.
+}
+
+// Bit 6 of a button code marks the wheel (low bits 0 away from the user, 1 towards), bit 2
+// Shift. Buttons and motion are left to the terminal's user and dropped here.
+void TerminalKeyDecoder::MouseButton(int button) {
+  if (button < 0 || (button & 64) == 0 || (button & 3) > 1 || !wheel_) return;
+  wheel_((button & 3) == 0, (button & 4) != 0);
 }
 
 void TerminalKeyDecoder::Flush(std::string& out) {

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/term/terminal_input_driver.h"
@@ -205,6 +206,25 @@ TEST(TerminalKeyDecoder, UnfinishedSequenceIsDroppedOnFlush) {
   for (unsigned char b : std::string("\x1b\x1b")) d.Feed(b, out);
   d.Flush(out);
   EXPECT_EQ(out, "\x1b\x1b\x1b\x1b");  // Esc pressed twice
+}
+
+TEST(TerminalKeyDecoder, MouseReportsAreNeverKeysAndWheelTurnsReachTheHandler) {
+  TerminalKeyDecoder d;
+  std::vector<std::string> wheel;
+  d.SetWheelHandler([&](bool up, bool shift) { wheel.push_back(std::string(up ? "up" : "down") + (shift ? "+shift" : "")); });
+  std::string out;
+  const std::string reports =
+      "\x1b[<64;10;5M"   // wheel up (SGR)
+      "\x1b[<65;10;5M"   // wheel down
+      "\x1b[<69;1;1M"    // wheel down with Shift
+      "\x1b[<0;3;4M"     // left button press: the terminal's, dropped
+      "\x1b[<0;3;4m"     // its release
+      "\x1b[M`!!"        // wheel up in the old form (button 64 + 32 = '`')
+      "\x1b[M !!"        // a button press in the old form: its three bytes are not keys
+      "x";
+  for (unsigned char b : reports) d.Feed(b, out);
+  EXPECT_EQ(out, "x");
+  EXPECT_EQ(wheel, (std::vector<std::string>{"up", "down", "down+shift", "up"}));
 }
 
 }  // namespace

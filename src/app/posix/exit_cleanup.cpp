@@ -1,0 +1,94 @@
+#include "app/posix/exit_cleanup.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/message_box.h"
+
+namespace orvane::app::posix {
+
+namespace {
+
+// The registered file; g_path[0] == 0 means none. Written by the main thread only while no
+// signal handler can observe a half-written name (the handlers read it after a full write).
+char g_path[4096];
+volatile std::sig_atomic_t g_havePath = 0;
+bool g_atexitRegistered = false;
+
+constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT,
+                            SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGPIPE};
+constexpr std::size_t kSignalCount = sizeof kSignals / sizeof kSignals[0];
+struct sigaction g_next[kSignalCount];  // what ran before this module's handler was installed
+
+void (*g_restoreTerminal)() = nullptr;
+
+void UnlinkNow() {
+  if (g_havePath) {
+    g_havePath = 0;
+    ::unlink(g_path);
+  }
+}
+
+void OnSignal(int signal) {
+  UnlinkNow();
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    if (kSignals[i] != signal) continue;
+    const struct sigaction& next = g_next[i];
+    if (!(next.sa_flags & SA_SIGINFO) && next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN &&
+        next.sa_handler != OnSignal) {
+      next.sa_handler(signal);  // the raw mode's restorer: it re-raises with the default action
+      return;
+    }
+  }
+  std::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void OnExit() { UnlinkNow(); }
+
+void FatalMessage(const char* text, const char* caption) {
+  if (g_restoreTerminal) g_restoreTerminal();
+  UnlinkNow();
+  std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+void SetFileToDeleteOnExit(const std::string& path) {
+  g_havePath = 0;
+  if (path.empty() || path.size() >= sizeof g_path) return;
+  std::memcpy(g_path, path.c_str(), path.size() + 1);
+  if (!g_atexitRegistered) {
+    std::atexit(OnExit);
+    g_atexitRegistered = true;
+  }
+  g_havePath = 1;
+}
+
+void DeleteFileToDeleteOnExit() { UnlinkNow(); }
+
+void InstallExitCleanupHandlers() {
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    struct sigaction current {};
+    sigaction(kSignals[i], nullptr, &current);
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == OnSignal) continue;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_NODEFER;
+    g_next[i] = current;
+    sigaction(kSignals[i], &action, nullptr);
+  }
+}
+
+void InstallFatalMessageCleanup(void (*restoreTerminal)()) {
+  g_restoreTerminal = restoreTerminal;
+  platform::SetErrorMessageHook(FatalMessage);
+}
+
+}  // namespace orvane::app::posix
