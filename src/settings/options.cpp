@@ -1,16 +1,15 @@
 #include "settings/options.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace orvane::settings {
 
-namespace {
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
+std::string LowerAscii(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
+  });
+  return text;
 }
-}  // namespace
 
 void ParseOptions(const std::string& text, OptionMap* map) {
   std::size_t pos = 0;
@@ -43,12 +42,12 @@ void SplitFileArgument(const std::string& argument, std::string* fileName, Optio
 }
 
 bool IsYes(const std::string& value) {
-  const std::string v = Lower(value);
+  const std::string v = LowerAscii(value);
   return v == "1" || v == "yes" || v == "on" || v == "true";
 }
 
 bool IsNo(const std::string& value) {
-  const std::string v = Lower(value);
+  const std::string v = LowerAscii(value);
   return v == "0" || v == "no" || v == "off" || v == "false";
 }
 

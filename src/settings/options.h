@@ -19,6 +19,9 @@ std::string FormatOptions(const OptionMap& map);
 // "name?k=v?..." -> the name (text before the first "?") and its options.
 void SplitFileArgument(const std::string& argument, std::string* fileName, OptionMap* options);
 
+// The text with ASCII letters in lower case (keys and yes/no words compare this way).
+std::string LowerAscii(std::string text);
+
 // Yes and no words: "1", "yes", "on", "true" / "0", "no", "off", "false", in any case.
 bool IsYes(const std::string& value);
 bool IsNo(const std::string& value);

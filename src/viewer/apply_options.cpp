@@ -1,7 +1,5 @@
 #include "viewer/apply_options.h"
 
-#include <algorithm>
-#include <cctype>
 
 #include "app/viewer.h"
 #include "settings/catalogue.h"
@@ -10,16 +8,10 @@
 
 namespace orvane::viewer {
 
-namespace {
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-}  // namespace
 
 void ApplyOption(app::Viewer& viewer, const std::string& key, const std::string& value) {
-  const std::string k = Lower(key);
-  const std::string v = Lower(value);
+  const std::string k = settings::LowerAscii(key);
+  const std::string v = settings::LowerAscii(value);
   using settings::IsNo;
   using settings::IsYes;
   if (k == "tail" || k == "tailing") {

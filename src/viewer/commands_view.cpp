@@ -38,7 +38,9 @@ void ToggleHex(CommandRun& run) {
   view.hex = toHex;
   Rebuild(viewer, false, false);
   if (toHex && !TextLineToHexLine(viewer, remembered, &top)) top = 0;
-  viewer.queue.Post(app::ViewerCommand::With64(app::CmdSetTopLine, top));
+  // At the front, in place of the rebuild's own top-line request, so that keys typed right
+  // after the toggle (End, Page Down) act on the translated position rather than being undone.
+  viewer.queue.ReplaceAtFront(app::ViewerCommand::With64(app::CmdSetTopLine, top));
   view.column = 0;
   PostRedrawBoth(viewer);
   viewer.queue.Post(app::CmdRedrawText);

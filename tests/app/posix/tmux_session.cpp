@@ -5,21 +5,13 @@
 #include <fstream>
 
 #include "platform/clock.h"
+#include "support/command_output.h"
 
 namespace orvane::app::test {
 
 namespace {
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* f = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    pclose(f);
-  }
-  return out;
-}
+std::string Output(const std::string& command) { return orvane::test::CommandOutput(command); }
 
 bool Run(const std::string& command) { return std::system(command.c_str()) == 0; }
 

@@ -17,6 +17,7 @@
 #include "console/term/terminal_output_driver.h"
 #include "console/term/terminal_raw_mode.h"
 #include "platform/clock.h"
+#include "support/command_output.h"
 #include "support/temp_dir.h"
 
 namespace orvane::console {
@@ -159,16 +160,7 @@ std::vector<std::vector<ShownCell>> ParseCapture(const std::string& text) {
   return rows;
 }
 
-std::string Output(const std::string& command) {
-  std::string out;
-  if (FILE* f = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) out.append(buffer, n);
-    pclose(f);
-  }
-  return out;
-}
+std::string Output(const std::string& command) { return orvane::test::CommandOutput(command); }
 
 std::string Quote(const std::string& s) {
   std::string q = "'";
