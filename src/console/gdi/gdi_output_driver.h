@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "console/console.h"
 #include "console/gdi/gdi_selection.h"
@@ -78,19 +79,28 @@ class GdiOutputDriver : public NullOutputDriver {
     CellColors colors;
   };
 
+  // The paint DC while the window thread paints, else a window DC (obtained = true: release it).
   HDC AcquireDc(bool* obtained);
   void ReleaseAcquiredDc(HDC dc, bool obtained);
+  // Asks the window to repaint its whole client area (no erase).
   void Repaint();
   void EnsureRunBuffer(int width);
+  void AppendToRun(Run& run, std::uint16_t character);
   void DrawRun(HDC dc, int y, const Run& run);
   void PaintRow(HDC dc, int y, int x1, int x2);
+  void DrawCursorOn(HDC dc);
+  // Selection helpers; the caller holds the console lock.
+  void ClampSelection();
+  int CurrentSelectionRects(CellRect out[3]);
   void InvertSelection();
   void MarkSelectionDirty();
-  void ClampSelection();
+  void SetCurrentFromMouse(MessageLParam lParam);
+  // Ends the selection: releases the mouse, copies first when asked, repaints.
+  void EndSelection(bool copy);
   bool CopySelection();
   void StartPaste();
-  void EndSelection(bool copy);
   static DWORD WINAPI PasteThread(LPVOID driver);
+  HFONT MakeFont(HDC dc, const char* face, int height, bool underline);
 
   bool wideMode_ = false;
   int cellWidth_ = 8;
@@ -109,11 +119,10 @@ class GdiOutputDriver : public NullOutputDriver {
   int anchorX_ = 0, anchorY_ = 0, currentX_ = 0, currentY_ = 0;  // absolute cells
   bool extraColumn_ = false;
   bool extraRow_ = false;
-  // Run buffers, grown (never shrunk) to hold a full row; used under the console lock.
-  int wideCapacity_ = 0;  // bytes
-  std::uint16_t* wideBuffer_ = nullptr;
-  int narrowCapacity_ = 0;  // bytes
-  char* narrowBuffer_ = nullptr;
+  // Run buffers, grown (never shrunk) to hold a full row (2 × width + 4 bytes wide, width + 2
+  // bytes narrow); used under the console lock.
+  std::vector<WCHAR> wideBuffer_;
+  std::vector<char> narrowBuffer_;
   // The running paste thread (window thread starts it; the destructor stops and joins it).
   HANDLE pasteThread_ = nullptr;
   std::atomic<bool> pasteStop_{false};
