@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "console/console.h"
 #include "console/gdi/gdi_selection.h"
@@ -20,7 +21,12 @@ TEST(GdiSelection, RectsFollowTheDragShape) {
     int ax, ay, cx, cy;
     std::vector<CellRect> rects;
   } cases[] = {
-      {"line-wrap drag up over three rows", true, 70, 2, 5, 4,
+      {"line-wrap drag up over three rows",
+       true,
+       70,
+       2,
+       5,
+       4,
        {{70, 2, 79, 2}, {0, 3, 79, 3}, {0, 4, 5, 4}}},
       {"line-wrap drag back up", true, 5, 4, 70, 2, {{70, 2, 79, 2}, {0, 3, 79, 3}, {0, 4, 5, 4}}},
       {"line-wrap over two rows", true, 78, 7, 1, 8, {{78, 7, 79, 7}, {0, 8, 1, 8}}},
@@ -36,7 +42,8 @@ TEST(GdiSelection, RectsFollowTheDragShape) {
 }
 
 void PutRow(Console& console, int y, const char* text) {
-  for (int x = 0; text[x]; ++x) console.CellAt(x, y)->character = static_cast<unsigned char>(text[x]);
+  for (int x = 0; text[x]; ++x)
+    console.CellAt(x, y)->character = static_cast<unsigned char>(text[x]);
 }
 
 TEST(GdiSelection, TextOfADragAsTheClipboardGetsIt) {

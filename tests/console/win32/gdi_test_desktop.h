@@ -1,7 +1,8 @@
 // Gives window tests a desktop that can hold windows. Under Wine without a display the default
 // desktop has no graphics driver and every window creation fails; so under Wine the tests run
-// on a desktop of their own, whose driver is the display's or else the display-less one. The setting that picks it is
-// restored at once (a desktop keeps the driver it started with), so the prefix is unchanged.
+// on a desktop of their own, whose driver is the display's or else the display-less one. The
+// setting that picks it is restored at once (a desktop keeps the driver it started with), so the
+// prefix is unchanged.
 #pragma once
 #include <windows.h>
 
@@ -35,12 +36,15 @@ inline bool EnsureWindowDesktop() {
       return false;
     char previous[256] = {};
     DWORD type = 0, size = sizeof previous - 1;
-    const bool hadValue = RegQueryValueExA(key, "Graphics", nullptr, &type,
-                                           reinterpret_cast<BYTE*>(previous), &size) == ERROR_SUCCESS;
+    const bool hadValue =
+        RegQueryValueExA(key, "Graphics", nullptr, &type, reinterpret_cast<BYTE*>(previous),
+                         &size) == ERROR_SUCCESS;
     const char drivers[] = "x11,null";
-    RegSetValueExA(key, "Graphics", 0, REG_SZ, reinterpret_cast<const BYTE*>(drivers), sizeof drivers);
+    RegSetValueExA(key, "Graphics", 0, REG_SZ, reinterpret_cast<const BYTE*>(drivers),
+                   sizeof drivers);
     char name[64];
-    std::snprintf(name, sizeof name, "orvane-test-%lu", static_cast<unsigned long>(GetCurrentProcessId()));
+    std::snprintf(name, sizeof name, "orvane-test-%lu",
+                  static_cast<unsigned long>(GetCurrentProcessId()));
     HDESK desktop = CreateDesktopA(name, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
     const bool switched = desktop && SetThreadDesktop(desktop);
     const bool ok = switched && CanCreateWindow();  // starts the desktop with the driver set above
