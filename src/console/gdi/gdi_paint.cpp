@@ -1,0 +1,191 @@
+// Painting of the GDI output driver: dirty cells in runs of equal colours, the blinking cursor
+// bar, and pixel scrolling with the dirty bookkeeping that goes with it.
+#include <algorithm>
+
+#include "console/gdi/gdi_output_driver.h"
+
+namespace orvane::console {
+
+namespace {
+
+// Runs break where the foreground, the background or the attribute's low byte changes.
+bool SameRunColors(const CellColors& a, const CellColors& b) {
+  return a.foreground == b.foreground && a.background == b.background &&
+         (a.attribute & 0xFF) == (b.attribute & 0xFF);
+}
+
+}  // namespace
+
+HDC GdiOutputDriver::AcquireDc(bool* obtained) {
+  if (paintDc_) {
+    *obtained = false;
+    return paintDc_;
+  }
+  *obtained = true;
+  return GetDC(GetWindow());  // the screen while there is no window yet
+}
+
+void GdiOutputDriver::ReleaseAcquiredDc(HDC dc, bool obtained) {
+  if (obtained && dc) ReleaseDC(GetWindow(), dc);
+}
+
+void GdiOutputDriver::EnsureRunBuffer(int width) {
+  if (wideMode_) {
+    const std::size_t units = static_cast<std::size_t>(width) + 2;  // 2 × width + 4 bytes
+    if (wideBuffer_.size() < units) wideBuffer_.resize(units);
+  } else {
+    const std::size_t bytes = static_cast<std::size_t>(width) + 2;
+    if (narrowBuffer_.size() < bytes) narrowBuffer_.resize(bytes);
+  }
+}
+
+void GdiOutputDriver::AppendToRun(Run& run, std::uint16_t character) {
+  if (wideMode_)
+    wideBuffer_[static_cast<std::size_t>(run.length)] = static_cast<WCHAR>(character);
+  else
+    narrowBuffer_[static_cast<std::size_t>(run.length)] = static_cast<char>(character & 0xFF);
+  ++run.length;
+}
+
+void GdiOutputDriver::DrawRun(HDC dc, int y, const Run& run) {
+  if (run.length <= 0 || run.start < 0 || run.start >= console_->Width()) return;
+  HGDIOBJ previous =
+      SelectObject(dc, (run.colors.attribute & 0xFF) != 0 ? underlinedFont_ : normalFont_);
+  SetTextColor(dc, run.colors.foreground);
+  SetBkColor(dc, run.colors.background);
+  const int px = run.start * cellWidth_;
+  const int py = y * cellHeight_;
+  if (wideMode_)
+    TextOutW(dc, px, py, wideBuffer_.data(), run.length);
+  else
+    TextOutA(dc, px, py, narrowBuffer_.data(), run.length);
+  SelectObject(dc, previous);
+}
+
+void GdiOutputDriver::PaintRow(HDC dc, int y, int x1, int x2) {
+  Run run{x1, 0, console_->CellAt(x1, y)->colors};
+  for (int x = x1; x <= x2; ++x) {
+    Cell* cell = console_->CellAt(x, y);
+    if (!cell->dirty) {
+      DrawRun(dc, y, run);
+      run.start = x + 1;
+      run.length = 0;
+      continue;
+    }
+    if (!SameRunColors(cell->colors, run.colors)) {
+      DrawRun(dc, y, run);
+      run = Run{x, 0, cell->colors};
+    }
+    AppendToRun(run, cell->character);
+    cell->dirty = 0;
+  }
+  DrawRun(dc, y, run);
+}
+
+void GdiOutputDriver::Refresh(int x1, int y1, int x2, int y2) {
+  if (!console_) return;
+  ScopedConsoleLock hold(console_->Lock());
+  // The selection is shown by painting its cells with inverted colours; the grid is inverted
+  // for the duration of this call only and its dirty flags are left alone.
+  const bool inverted = selecting_;
+  if (inverted) InvertSelection();
+  const int w = console_->Width();
+  const int h = console_->Height();
+  x1 = std::clamp(x1, 0, w - 1);
+  x2 = std::clamp(x2, 0, w - 1);
+  y1 = std::clamp(y1, 0, h - 1);
+  y2 = std::clamp(y2, 0, h - 1);
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  Cell* cursorCell = console_->CellAt(console_->AbsoluteCursorX(), console_->AbsoluteCursorY());
+  cursorCell->dirty = 1;
+
+  bool obtained = false;
+  HDC dc = AcquireDc(&obtained);
+  if (dc) {
+    EnsureRunBuffer(w);
+    for (int y = y1; y <= y2; ++y) {
+      if (console_->AnyDirty(x1, y, x2, y)) PaintRow(dc, y, x1, x2);
+    }
+    DrawCursorOn(dc);
+  }
+  // Repainted by the next refresh, which thereby removes a bar left behind by a moved cursor.
+  cursorCell->dirty = 1;
+  ReleaseAcquiredDc(dc, obtained);
+  if (inverted) InvertSelection();
+}
+
+void GdiOutputDriver::DrawCursor() {
+  if (!console_) return;
+  ScopedConsoleLock hold(console_->Lock());
+  bool obtained = false;
+  HDC dc = AcquireDc(&obtained);
+  if (!dc) return;
+  DrawCursorOn(dc);
+  ReleaseAcquiredDc(dc, obtained);
+}
+
+void GdiOutputDriver::DrawCursorOn(HDC dc) {
+  const ColorRef color = console_->GetColors().foreground;
+  HPEN pen = CreatePen(PS_SOLID, 0, color);
+  HBRUSH brush = CreateSolidBrush(color);
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, brush);
+
+  const int x = console_->AbsoluteCursorX();
+  const int y = console_->AbsoluteCursorY();
+  const Cell* cell = console_->CellAt(x, y);
+  EnsureRunBuffer(console_->Width());
+  Run run{x, 0, cell->colors};
+  AppendToRun(run, cell->character);
+  DrawRun(dc, y, run);
+
+  if (console_->GetCursorVisible() &&
+      (GetTickCount() / static_cast<DWORD>(blinkPeriod_)) % 2 == 1) {
+    // A bar over the bottom quarter of the cell, inclusive of its last pixel row and column.
+    Rectangle(dc, x * cellWidth_, (y + 1) * cellHeight_ - cellHeight_ / 4, (x + 1) * cellWidth_,
+              (y + 1) * cellHeight_);
+  }
+
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(brush);
+  DeleteObject(pen);
+}
+
+void GdiOutputDriver::Scroll(int dx, int dy, int x1, int y1, int x2, int y2) {
+  // While a selection is shown the grid moves without the pixels; ending the selection
+  // repaints everything.
+  if (!console_ || selecting_) return;
+  ScopedConsoleLock hold(console_->Lock());
+  const int w = console_->Width();
+  const int h = console_->Height();
+  RECT area = {x1 * cellWidth_, y1 * cellHeight_, (x2 + 1) * cellWidth_, (y2 + 1) * cellHeight_};
+  RECT update = {};
+  const int moved = ScrollWindowEx(GetWindow(), dx * cellWidth_, dy * cellHeight_, &area, &area,
+                                   nullptr, &update, 0);
+
+  auto markDirty = [&](int ax, int ay, int bx, int by, std::uint8_t value) {
+    for (int y = std::max(ay, 0); y <= std::min(by, h - 1); ++y)
+      for (int x = std::max(ax, 0); x <= std::min(bx, w - 1); ++x)
+        console_->CellAt(x, y)->dirty = value;
+  };
+  markDirty(x1, y1, x2, y2, 1);
+  if (moved == ERROR) return;  // no pixels moved: everything in the rectangle is repainted
+
+  // Cells that received moved pixels already show what the grid holds.
+  const int cx1 = dx <= 0 ? x1 : x1 + dx;
+  const int cx2 = dx <= 0 ? x2 + dx : x2;
+  const int cy1 = dy <= 0 ? y1 : y1 + dy;
+  const int cy2 = dy <= 0 ? y2 + dy : y2;
+  markDirty(cx1, cy1, cx2, cy2, 0);
+  // A cursor bar the blink timer drew before the move travelled with the pixels.
+  markDirty(console_->AbsoluteCursorX() + dx, console_->AbsoluteCursorY() + dy,
+            console_->AbsoluteCursorX() + dx, console_->AbsoluteCursorY() + dy, 1);
+  if (!IsRectEmpty(&update)) {
+    markDirty(update.left / cellWidth_, update.top / cellHeight_, update.right / cellWidth_ - 1,
+              update.bottom / cellHeight_ - 1, 1);
+  }
+}
+
+}  // namespace orvane::console
