@@ -156,11 +156,7 @@ TEST_F(InfoBars, OnlyTheBarRowsArePainted) {
 }
 
 TEST_F(InfoBars, ProgressAndScanStateShowOnlyWhileTheScanRuns) {
-  SlowReads(20);
-  std::string big;
-  while (big.size() < 200000) big += "a line of text that is long enough\n";
-  Set("DetectParsers", 0);
-  ASSERT_TRUE(Open(big));
+  ASSERT_TRUE(OpenWhileScanning());
   ASSERT_FALSE(View().textSource->IsComplete());
   DrawBars(viewer);
   EXPECT_TRUE(std::regex_search(Row(0), std::regex(R"( ______ \(\d{1,3}\.\d%\) [-/\\|]$)"))) << Row(0);

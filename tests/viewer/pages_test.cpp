@@ -148,11 +148,7 @@ TEST_F(Pages, FileInformationWinsOverHelpAndShowsSizesAndMemory) {
 }
 
 TEST_F(Pages, FileInformationFollowsARunningScan) {
-  SlowReads(20);
-  std::string big;
-  while (big.size() < 200000) big += "a line of text that is long enough\n";
-  Set("DetectParsers", 0);
-  ASSERT_TRUE(Open(big));
+  ASSERT_TRUE(OpenWhileScanning());
   ASSERT_FALSE(View().textSource->IsComplete());
   viewer.fileInfoShown = true;
   DrainQueue();

@@ -62,6 +62,14 @@ bool ViewerFixture::OpenPath(const std::string& fileArgument, int cols, int rows
   return started;
 }
 
+bool ViewerFixture::OpenWhileScanning() {
+  SlowReads(20);
+  std::string big;
+  while (big.size() < 200000) big += "a line of text that is long enough\n";
+  Set("DetectParsers", 0);
+  return Open(big);
+}
+
 void ViewerFixture::Append(std::string_view bytes) { dir.Append("file.txt", bytes); }
 
 void ViewerFixture::WaitForScan() {

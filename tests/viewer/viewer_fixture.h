@@ -41,6 +41,9 @@ class ViewerFixture : public ::testing::Test {
   // Makes every block read of files opened from now on (the scanner's included) take ms
   // milliseconds, so that a test sees the file view while its scan runs. Removed by the fixture.
   void SlowReads(int ms);
+  // Opens a text file of about 200 KB whose block reads are slowed down, so that its scan is
+  // still running when the call returns (parser detection off).
+  bool OpenWhileScanning();
   // Appends to the fixture file.
   void Append(std::string_view bytes);
 
