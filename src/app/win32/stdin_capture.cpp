@@ -1,6 +1,9 @@
 #include "app/win32/stdin_capture.h"
 
+#include <mutex>
 #include <random>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/thread.h"
@@ -24,6 +27,35 @@ std::string TempFolder() {
 
 }  // namespace
 
+// Input that cannot be asked how much is waiting (a pipe the system cannot peek) is read by a
+// detached thread that blocks in the reads and hands the bytes over here. It may stay blocked
+// until the process ends, so it owns its own handle and shares only this state.
+struct StdinCapture::ReaderState {
+  std::mutex lock;
+  std::string bytes;   // read, not yet written to the file; guarded by lock
+  bool ended = false;  // the input ended or failed; guarded by lock
+};
+
+namespace {
+
+void RunBlockingReader(HANDLE handle, std::shared_ptr<StdinCapture::ReaderState> state) {
+  std::vector<char> buffer(kChunkBytes);
+  for (;;) {
+    DWORD got = 0;
+    const BOOL ok = ReadFile(handle, buffer.data(), kChunkBytes, &got, nullptr);
+    const bool ended = ok ? got == 0 : GetLastError() != ERROR_MORE_DATA;
+    std::lock_guard<std::mutex> hold(state->lock);
+    state->bytes.append(buffer.data(), got);
+    if (ended) {
+      state->ended = true;
+      break;
+    }
+  }
+  CloseHandle(handle);
+}
+
+}  // namespace
+
 std::string MakeCaptureName(std::uint64_t random) {
   std::string name = "_$orv";
   for (int i = 0; i < 16; ++i) {
@@ -34,7 +66,7 @@ std::string MakeCaptureName(std::uint64_t random) {
   return name + ".tmp";
 }
 
-StdinCapture::StdinCapture(HANDLE input, const std::string& folder) : pipe_(input) {
+StdinCapture::StdinCapture(HANDLE input, const std::string& folder, ReadMode mode) : pipe_(input), mode_(mode) {
   stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   isPipe_ = GetFileType(pipe_) == FILE_TYPE_PIPE;
   std::string directory = folder.empty() ? TempFolder() : folder;
@@ -74,14 +106,48 @@ bool StdinCapture::Append(const char* bytes, DWORD count) {
   return true;
 }
 
+bool StdinCapture::StartReader() {
+  HANDLE own = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), pipe_, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
+    return false;
+  reader_ = std::make_shared<ReaderState>();
+  try {
+    std::thread(RunBlockingReader, own, reader_).detach();
+  } catch (const std::system_error&) {
+    CloseHandle(own);
+    reader_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool StdinCapture::DrainReader() {
+  std::string bytes;
+  bool ended = false;
+  {
+    std::lock_guard<std::mutex> hold(reader_->lock);
+    bytes.swap(reader_->bytes);
+    ended = reader_->ended;
+  }
+  if (!bytes.empty() && !Append(bytes.data(), static_cast<DWORD>(bytes.size()))) return false;
+  return !ended;
+}
+
 bool StdinCapture::Drain() {
+  if (reader_) return DrainReader();
   std::vector<char> buffer(kChunkBytes);
   for (;;) {
     if (WaitForSingleObject(stop_, 0) == WAIT_OBJECT_0) return true;
     DWORD want = kChunkBytes;
     if (isPipe_) {
       DWORD available = 0;
-      if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr)) return false;  // writer gone
+      if (!PeekNamedPipe(pipe_, nullptr, 0, nullptr, &available, nullptr)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_NO_DATA)
+          return false;  // the writer is gone
+        // The system cannot peek this pipe: a reader thread blocks for us instead.
+        return StartReader() && DrainReader();
+      }
       if (available == 0) return true;
       if (available < want) want = available;
     }
@@ -97,6 +163,7 @@ bool StdinCapture::Drain() {
 bool StdinCapture::Run() {
   platform::SetCurrentThreadPriority(platform::ThreadPriority::Lowest);
   bool open = true;
+  if (isPipe_ && mode_ == ReadMode::kReaderThread) open = StartReader();
   for (;;) {
     if (open) open = Drain();
     // A pipe is polled more often than the pause between drains, so new input shows quickly.

@@ -1,5 +1,6 @@
 // Standard-input capture: every byte of the input reaches the capture file, captures never
-// share a file, and stopping does not wait for a writer that keeps its pipe open.
+// share a file, and stopping does not wait for a writer that keeps its pipe open; both for a
+// pipe that is polled and for one read by the blocking reader thread.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -29,7 +30,7 @@ bool WaitForSize(const std::string& name, std::size_t size) {
   return false;
 }
 
-class Capture : public ::testing::Test {
+class Capture : public ::testing::TestWithParam<StdinCapture::ReadMode> {
  protected:
   void SetUp() override { ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0)); }
   void TearDown() override {
@@ -46,8 +47,8 @@ class Capture : public ::testing::Test {
   HANDLE writeEnd = nullptr;
 };
 
-TEST_F(Capture, KeepsEveryByteInItsOwnFile) {
-  StdinCapture capture(readEnd, dir.path().string());
+TEST_P(Capture, KeepsEveryByteInItsOwnFile) {
+  StdinCapture capture(readEnd, dir.path().string(), GetParam());
   ASSERT_TRUE(capture.Ok());
   StdinCapture other(INVALID_HANDLE_VALUE, dir.path().string());
   ASSERT_TRUE(other.Ok());
@@ -68,11 +69,11 @@ TEST_F(Capture, KeepsEveryByteInItsOwnFile) {
   EXPECT_EQ(ReadAll(name), bytes);
 }
 
-TEST_F(Capture, StopsWhileTheWriterKeepsThePipeOpen) {
+TEST_P(Capture, StopsWhileTheWriterKeepsThePipeOpen) {
   std::string name;
   const auto begin = std::chrono::steady_clock::now();
   {
-    StdinCapture capture(readEnd, dir.path().string());
+    StdinCapture capture(readEnd, dir.path().string(), GetParam());
     ASSERT_TRUE(capture.Ok());
     name = capture.CaptureFileName();
     ASSERT_TRUE(capture.Start());
@@ -84,8 +85,8 @@ TEST_F(Capture, StopsWhileTheWriterKeepsThePipeOpen) {
   EXPECT_TRUE(DeleteFileA(name.c_str()));
 }
 
-TEST_F(Capture, AnEmptyInputLeavesAnEmptyFile) {
-  StdinCapture capture(readEnd, dir.path().string());
+TEST_P(Capture, AnEmptyInputLeavesAnEmptyFile) {
+  StdinCapture capture(readEnd, dir.path().string(), GetParam());
   ASSERT_TRUE(capture.Ok());
   ASSERT_TRUE(capture.Start());
   CloseHandle(writeEnd);
@@ -94,6 +95,9 @@ TEST_F(Capture, AnEmptyInputLeavesAnEmptyFile) {
   capture.Stop();
   EXPECT_EQ(ReadAll(capture.CaptureFileName()), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadModes, Capture,
+                         ::testing::Values(StdinCapture::ReadMode::kAuto, StdinCapture::ReadMode::kReaderThread));
 
 }  // namespace
 }  // namespace orvane::app::win32
