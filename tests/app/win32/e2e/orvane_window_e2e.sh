@@ -24,7 +24,7 @@ server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
-rm -f "$out"/*.png "$out"/screen.txt* "$out"/program.log
+rm -f "$out"/*.png "$out"/screen.txt* "$out"/program*.log
 build=$(cd "$(dirname "$program")" && pwd)
 # A prefix of its own, so that this test's display never meets the unit tests' server.
 export WINEPREFIX=$build/wineprefix-e2e WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -159,6 +159,56 @@ elif [ "$code" != 0 ]; then
   failures=$((failures + 1))
 else
   echo "ok: Esc Esc ended the program with exit code 0"
+fi
+
+# Standard input: lines piped in by a writer that keeps the pipe open are shown as they arrive
+# (tailing), Esc Esc still ends the program, and the capture file is gone afterwards.
+temp_dir=$WINEPREFIX/drive_c/users/$(id -un)/Temp
+rm -f "$temp_dir"/_\$orv*.tmp
+writer_done=$out/writer.done
+rm -f "$writer_done" "$screen"
+{
+  seq 1 200 | sed 's/^/piped /'
+  sleep 3
+  echo "piped late line"
+  # Keeps the pipe open until the program has gone (or a minute has passed).
+  for _ in $(seq 600); do [ -e "$writer_done" ] && break; sleep 0.1; done
+} | "$wine" "$program" "?wrap=on" >"$out/program-stdin.log" 2>&1 &
+program_pid=$!
+window=
+for _ in $(seq 300); do
+  window=$(xdotool search --name '^_\$orv[0-9a-z]{16}\.tmp - Orvane 1\.0 ' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "FAILED: no window for standard input"
+  shot stdin-no-window
+  failures=$((failures + 1))
+else
+  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  expect stdin-first-screen 30 screen_has 'piped 200'  # tailing starts at the end
+  expect stdin-late-line 30 screen_has 'piped late line'
+  keys Escape Escape
+  for _ in $(seq 300); do
+    xdotool search --name '^_\$orv' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  if xdotool search --name '^_\$orv' >/dev/null 2>&1; then
+    echo "FAILED: Esc Esc did not close the standard-input window"
+    failures=$((failures + 1))
+  else
+    echo "ok: the standard-input window closed while its writer still ran"
+  fi
+fi
+touch "$writer_done"
+wait "$program_pid" 2>/dev/null
+program_pid=
+if compgen -G "$temp_dir/_\$orv*.tmp" >/dev/null; then
+  echo "FAILED: the capture file was left behind: $(ls "$temp_dir")"
+  failures=$((failures + 1))
+else
+  echo "ok: the capture file was deleted"
 fi
 
 [ "$failures" = 0 ] || { echo "$failures step(s) failed; screenshots in $out"; exit 1; }
