@@ -37,15 +37,20 @@ if(EXISTS ${ORVANE_GTEST_SOURCE}/CMakeLists.txt)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   add_subdirectory(${ORVANE_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/_deps/googletest EXCLUDE_FROM_ALL SYSTEM)
+  set(ORVANE_HAVE_GTEST ON)
 else()
-  message(FATAL_ERROR "GoogleTest source not found at ${ORVANE_GTEST_SOURCE} (run scripts/bootstrap)")
+  # The program alone can still be built (scripts/run on a machine set up for running only).
+  message(STATUS "GoogleTest source not found at ${ORVANE_GTEST_SOURCE}: tests are not built (run scripts/bootstrap)")
+  set(ORVANE_HAVE_GTEST OFF)
 endif()
 
+if(ORVANE_HAVE_GTEST)
 # Support code shared by all test binaries (temp folders, fixture files) plus gtest_main.
 file(GLOB ORVANE_TESTSUPPORT_SRCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
 add_library(orvane_testsupport STATIC ${ORVANE_TESTSUPPORT_SRCS})
 target_include_directories(orvane_testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(orvane_testsupport PUBLIC GTest::gtest GTest::gmock GTest::gtest_main orvane_platform orvane_system)
+endif()
 
 # PCRE2 through its POSIX interface. Natively from the system (libpcre2-dev); for MinGW from
 # the static build scripts/bootstrap leaves in ORVANE_PCRE2_ROOT.

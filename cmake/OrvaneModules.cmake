@@ -47,7 +47,7 @@ function(orvane_module name)
   endif()
 
   orvane_glob_sources(tests ${PROJECT_SOURCE_DIR}/tests/${name})
-  if(tests)
+  if(tests AND ORVANE_HAVE_GTEST)
     set(exe test_${name})
     add_executable(${exe} ${tests})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)

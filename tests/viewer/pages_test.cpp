@@ -1,3 +1,6 @@
+// GCC 12 reports a false "may be used uninitialized" inside <regex> and <functional> when
+// they are instantiated in sanitizer builds; the warning is off for this test file only.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "viewer/pages.h"
 
 #include <gtest/gtest.h>

@@ -56,6 +56,7 @@ TEST_F(SearchHostTest, SettingsAreReadFromTheViewer) {
   Set("Prefetching", 0);
   Set("SeekGranularityLog2", 12);
   Set("AnimatedSearch", 1);
+  viewer.remoteDesktop = false;  // a session under some systems (Wine among them) counts as remote
   ViewerSearchHost host(viewer);
   search::SearchStepSettings s = host.ReadSearchSettings();
   EXPECT_EQ(s.linesPerJob, 7u);

@@ -34,9 +34,9 @@ GDICons::GDICons(const char* name, int columns, int rows, int x, int y, const ch
   wc.lpszClassName = name_;
   RegisterClassExA(&wc);
 
-  HWND window = CreateWindowExA(0, name_, name_, WS_OVERLAPPEDWINDOW, x, y,
-                                columns * gdiDriver_->CellWidth(), rows * gdiDriver_->CellHeight(),
-                                nullptr, menu, instance_, nullptr);
+  HWND window =
+      CreateWindowExA(0, name_, name_, WS_OVERLAPPEDWINDOW, x, y, columns * gdiDriver_->CellWidth(),
+                      rows * gdiDriver_->CellHeight(), nullptr, menu, instance_, nullptr);
   if (!window) {
     delete gdiDriver_;
     delete keyboardDriver_;

@@ -54,7 +54,7 @@ class GDICons : public Console {
   KeyboardInputDriver* keyboardDriver_ = nullptr;  // owned
   char* name_ = nullptr;                           // owned copy
   MessageHook hook_ = nullptr;
-  void* hookData_ = nullptr;  // pointer-sized, handed to the hook
+  void* hookData_ = nullptr;      // pointer-sized, handed to the hook
   HINSTANCE instance_ = nullptr;  // the module the class is registered for
 };
 

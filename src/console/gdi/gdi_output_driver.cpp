@@ -215,7 +215,8 @@ bool GdiOutputDriver::CopySelection() {
   }
   PutClipboardData(CF_TEXT, text.c_str(), text.size() + 1);
   // Wide cells hold UTF-16 text that the byte copy cannot carry; other readers get it whole.
-  if (wideMode_) PutClipboardData(CF_UNICODETEXT, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  if (wideMode_)
+    PutClipboardData(CF_UNICODETEXT, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
   CloseClipboard();
   return true;
 }

@@ -140,7 +140,8 @@ void GdiOutputDriver::DrawCursorOn(HDC dc) {
   AppendToRun(run, cell->character);
   DrawRun(dc, y, run);
 
-  if (console_->GetCursorVisible() && (GetTickCount() / static_cast<DWORD>(blinkPeriod_)) % 2 == 1) {
+  if (console_->GetCursorVisible() &&
+      (GetTickCount() / static_cast<DWORD>(blinkPeriod_)) % 2 == 1) {
     // A bar over the bottom quarter of the cell, inclusive of its last pixel row and column.
     Rectangle(dc, x * cellWidth_, (y + 1) * cellHeight_ - cellHeight_ / 4, (x + 1) * cellWidth_,
               (y + 1) * cellHeight_);
@@ -166,7 +167,8 @@ void GdiOutputDriver::Scroll(int dx, int dy, int x1, int y1, int x2, int y2) {
 
   auto markDirty = [&](int ax, int ay, int bx, int by, std::uint8_t value) {
     for (int y = std::max(ay, 0); y <= std::min(by, h - 1); ++y)
-      for (int x = std::max(ax, 0); x <= std::min(bx, w - 1); ++x) console_->CellAt(x, y)->dirty = value;
+      for (int x = std::max(ax, 0); x <= std::min(bx, w - 1); ++x)
+        console_->CellAt(x, y)->dirty = value;
   };
   markDirty(x1, y1, x2, y2, 1);
   if (moved == ERROR) return;  // no pixels moved: everything in the rectangle is repainted

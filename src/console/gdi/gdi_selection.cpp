@@ -7,11 +7,11 @@
 
 namespace orvane::console {
 
-int SelectionRects(bool lineWrap, int anchorX, int anchorY, int currentX, int currentY,
-                   int width, CellRect out[3]) {
+int SelectionRects(bool lineWrap, int anchorX, int anchorY, int currentX, int currentY, int width,
+                   CellRect out[3]) {
   if (!lineWrap || anchorY == currentY) {
-    out[0] = {std::min(anchorX, currentX), std::min(anchorY, currentY),
-              std::max(anchorX, currentX), std::max(anchorY, currentY)};
+    out[0] = {std::min(anchorX, currentX), std::min(anchorY, currentY), std::max(anchorX, currentX),
+              std::max(anchorY, currentY)};
     return 1;
   }
   const bool anchorFirst = anchorY < currentY;
@@ -47,8 +47,8 @@ void WalkSelection(Console& console, bool lineWrap, int ax, int ay, int cx, int 
 
 }  // namespace
 
-std::string SelectionText(Console& console, bool lineWrap, int anchorX, int anchorY,
-                          int currentX, int currentY) {
+std::string SelectionText(Console& console, bool lineWrap, int anchorX, int anchorY, int currentX,
+                          int currentY) {
   std::string text;
   WalkSelection(
       console, lineWrap, anchorX, anchorY, currentX, currentY,
@@ -62,8 +62,7 @@ std::wstring SelectionWideText(Console& console, bool lineWrap, int anchorX, int
   std::wstring text;
   WalkSelection(
       console, lineWrap, anchorX, anchorY, currentX, currentY,
-      [&](std::uint16_t c) { text.push_back(static_cast<wchar_t>(c)); },
-      [&] { text += L"\r\n"; });
+      [&](std::uint16_t c) { text.push_back(static_cast<wchar_t>(c)); }, [&] { text += L"\r\n"; });
   return text;
 }
 

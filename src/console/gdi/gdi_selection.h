@@ -20,14 +20,14 @@ struct CellRect {
 // rectangle spanning both corners. Line-wrap mode over several rows: the start row from the
 // start column to the last column (width − 1), the rows between in full, the end row from
 // column 0 to the end column.
-int SelectionRects(bool lineWrap, int anchorX, int anchorY, int currentX, int currentY,
-                   int width, CellRect out[3]);
+int SelectionRects(bool lineWrap, int anchorX, int anchorY, int currentX, int currentY, int width,
+                   CellRect out[3]);
 
 // The clipboard text of a selection over the console's grid (corners must be inside it): the low
 // byte of each cell, rows joined without separator in line-wrap mode, each row followed by
 // CR LF in rectangular mode when the selection covers more than one row. Takes the console lock.
-std::string SelectionText(Console& console, bool lineWrap, int anchorX, int anchorY,
-                          int currentX, int currentY);
+std::string SelectionText(Console& console, bool lineWrap, int anchorX, int anchorY, int currentX,
+                          int currentY);
 // The same selection as UTF-16 units (the full cell characters), for wide-mode text.
 std::wstring SelectionWideText(Console& console, bool lineWrap, int anchorX, int anchorY,
                                int currentX, int currentY);

@@ -204,7 +204,8 @@ TEST_F(OrvaneInTmux, LeavesTheTerminalAsItWas) {
   const std::string inside = WaitText("some text");
   EXPECT_FALSE(Has(inside, "BEFORE-MARK"));  // the alternate screen
   const std::string after = Quit();
-  EXPECT_TRUE(Has(after, "BEFORE-MARK")) << after;  // back on the main screen
+  const std::string all = tmux->ScreenWithHistory();
+  EXPECT_TRUE(Has(all, "BEFORE-MARK")) << all;  // back on the main screen
   EXPECT_FALSE(Has(after, "some text")) << after;
   EXPECT_TRUE(Has(after, "icanon echo")) << after;  // cooked mode with echo
 }

@@ -51,6 +51,10 @@ std::string TmuxSession::Screen(bool escapes) {
   return Output(tmux_ + "capture-pane -p " + (escapes ? "-e " : "") + "-t t 2>/dev/null");
 }
 
+std::string TmuxSession::ScreenWithHistory() {
+  return Output(tmux_ + "capture-pane -p -S - -t t 2>/dev/null");
+}
+
 std::string TmuxSession::WaitFor(const std::function<bool(const std::string&)>& done, bool* ok,
                                  std::uint32_t timeoutMs, bool escapes) {
   const std::uint32_t start = platform::TickCount();

@@ -30,6 +30,9 @@ class TmuxSession {
 
   // The pane's text, rows separated by "\n" (escapes: with the colour sequences).
   std::string Screen(bool escapes = false);
+  // The pane's history and screen together. tmux may move the first lines into the history
+  // when it settles a new pane's size while a program shows its alternate screen.
+  std::string ScreenWithHistory();
   // Polls the screen until done(screen) or the deadline; returns the last screen seen and
   // sets *ok.
   std::string WaitFor(const std::function<bool(const std::string&)>& done, bool* ok,
