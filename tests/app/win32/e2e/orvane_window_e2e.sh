@@ -110,7 +110,7 @@ if [ -z "$window" ]; then
   exit 1
 fi
 echo "ok: window \"$(xdotool getwindowname "$window")\""
-xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 
 expect first-screen 30 row_is 2 '^line number 1 +$'
 row_is 1 'sample\.txt' || { echo "FAILED: info bar does not name the file: $(row 1)"; failures=$((failures + 1)); }
@@ -186,7 +186,7 @@ if [ -z "$window" ]; then
   shot stdin-no-window
   failures=$((failures + 1))
 else
-  xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
   expect stdin-first-screen 30 screen_has 'piped 200'  # tailing starts at the end
   expect stdin-late-line 30 screen_has 'piped late line'
   keys Escape Escape
