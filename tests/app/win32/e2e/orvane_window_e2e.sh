@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# End-to-end test of the Windows program: runs orvane.exe under Wine on a private Xvfb display,
+# finds its window by title, types keys with xdotool and reads the screen from the grid dump
+# the program writes when ORVANE_SCREEN_DUMP is set. A screenshot of every step is kept as a
+# PNG in the output folder.
+#
+#   orvane_window_e2e.sh PROGRAM OUTPUT_DIR
+#
+# Exit codes: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool, ImageMagick or Wine missing).
+set -u
+
+program=${1:?usage: orvane_window_e2e.sh PROGRAM OUTPUT_DIR}
+out=${2:?usage: orvane_window_e2e.sh PROGRAM OUTPUT_DIR}
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/bootstrap installs it)"
+done
+wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
+server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+[ -x "$wine" ] && [ -x "$server" ] || skip "Wine is not installed"
+[ -f "$program" ] || { echo "FAILED: no program at $program"; exit 1; }
+
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -f "$out"/*.png "$out"/screen.txt* "$out"/program*.log
+build=$(cd "$(dirname "$program")" && pwd)
+# A prefix of its own, so that this test's display never meets the unit tests' server.
+export WINEPREFIX=$build/wineprefix-e2e WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+xvfb_pid=
+program_pid=
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  "$server" -k </dev/null >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  return 0
+}
+trap cleanup EXIT
+
+# A free display number.
+display=
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=$n; break; }
+done
+[ -n "$display" ] || { echo "FAILED: no free X display"; exit 1; }
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$out/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY=:$display
+for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getmouselocation >/dev/null 2>&1 || { echo "FAILED: Xvfb did not start"; exit 1; }
+
+"$server" -p </dev/null >/dev/null 2>&1
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "booting the Wine prefix (first run only)"
+  "$wine" wineboot -i </dev/null >/dev/null 2>&1
+fi
+
+# The file shown: 6000 numbered lines with one needle after line 5000.
+sample=$out/sample.txt
+{ seq 1 5000 | sed 's/^/line number /'; echo "the needle is here"; seq 5001 6000 | sed 's/^/line number /'; } >"$sample"
+screen=$out/screen.txt
+export ORVANE_SCREEN_DUMP="Z:${screen//\//\\}"
+
+failures=0
+step=0
+shot() {  # shot NAME: screenshot of the whole display
+  step=$((step + 1))
+  import -window root "$out/$(printf '%02d' "$step")-$1.png" >/dev/null 2>&1
+}
+row() { sed -n "${1}p" "$screen" 2>/dev/null; }
+# expect NAME SECONDS COMMAND...: waits until COMMAND succeeds, then takes a screenshot.
+expect() {
+  local name=$1 seconds=$2; shift 2
+  local tries=$((seconds * 10))
+  for _ in $(seq "$tries"); do
+    if "$@" >/dev/null 2>&1; then
+      echo "ok: $name"
+      shot "$name"
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "FAILED: $name"
+  echo "--- screen:"; cat "$screen" 2>/dev/null
+  shot "$name-failed"
+  failures=$((failures + 1))
+  return 1
+}
+screen_has() { grep -q -- "$1" "$screen"; }
+row_is() { [[ "$(row "$1")" =~ $2 ]]; }
+keys() { xdotool key --delay 80 "$@"; }
+
+cd "$out"
+"$wine" "$program" sample.txt </dev/null >"$out/program.log" 2>&1 &
+program_pid=$!
+
+title='sample.txt - Orvane 1.0 (80x25, Text)'
+window=
+for _ in $(seq 600); do
+  window=$(xdotool search --name "^sample\.txt - Orvane 1\.0 \(80x25, Text\)$" 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "FAILED: no window titled \"$title\""
+  shot no-window
+  exit 1
+fi
+echo "ok: window \"$(xdotool getwindowname "$window")\""
+timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+
+expect first-screen 30 row_is 2 '^line number 1 +$'
+row_is 1 'sample\.txt' || { echo "FAILED: info bar does not name the file: $(row 1)"; failures=$((failures + 1)); }
+
+keys numbersign
+expect line-prompt 10 screen_has 'Enter line number to jump to: '
+xdotool type --delay 80 4000
+keys Return
+expect jump-to-line 15 row_is 2 '^line number 4000 +$'
+
+keys Home
+expect home 10 row_is 2 '^line number 1 +$'
+keys backslash
+expect search-prompt 10 screen_has 'Search for: '
+xdotool type --delay 80 needle
+keys Return
+expect search-hit 30 screen_has 'the needle is here'
+
+keys h
+expect hex-view 15 row_is 2 '^[0-9a-f]{8}  [0-9a-f]{2} '
+
+keys h F1
+expect help-page 15 screen_has '(Page 1 of 3)'
+
+keys Escape
+expect help-closed 10 row_is 2 '^line number'
+sleep 1.2  # the Esc that closed the help does not count; two quick ones quit
+keys Escape Escape
+
+code=
+for _ in $(seq 300); do
+  if ! kill -0 "$program_pid" 2>/dev/null; then
+    wait "$program_pid"
+    code=$?
+    program_pid=
+    break
+  fi
+  sleep 0.1
+done
+if [ -z "$code" ]; then
+  echo "FAILED: Esc Esc did not end the program"
+  shot still-running
+  failures=$((failures + 1))
+elif [ "$code" != 0 ]; then
+  echo "FAILED: exit code $code"
+  failures=$((failures + 1))
+else
+  echo "ok: Esc Esc ended the program with exit code 0"
+fi
+
+# Standard input: lines piped in by a writer that keeps the pipe open are shown as they arrive
+# (tailing), Esc Esc still ends the program, and the capture file is gone afterwards.
+temp_dir=$WINEPREFIX/drive_c/users/$(id -un)/Temp
+rm -f "$temp_dir"/_\$orv*.tmp
+writer_done=$out/writer.done
+rm -f "$writer_done" "$screen"
+{
+  seq 1 200 | sed 's/^/piped /'
+  sleep 3
+  echo "piped late line"
+  # Keeps the pipe open until the program has gone (or a minute has passed).
+  for _ in $(seq 600); do [ -e "$writer_done" ] && break; sleep 0.1; done
+} | "$wine" "$program" "?wrap=on" >"$out/program-stdin.log" 2>&1 &
+program_pid=$!
+window=
+for _ in $(seq 300); do
+  window=$(xdotool search --name '^_\$orv[0-9a-z]{16}\.tmp - Orvane 1\.0 ' 2>/dev/null | head -1)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+if [ -z "$window" ]; then
+  echo "FAILED: no window for standard input"
+  shot stdin-no-window
+  failures=$((failures + 1))
+else
+  timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+  expect stdin-first-screen 30 screen_has 'piped 200'  # tailing starts at the end
+  expect stdin-late-line 30 screen_has 'piped late line'
+  keys Escape Escape
+  for _ in $(seq 300); do
+    xdotool search --name '^_\$orv' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+  if xdotool search --name '^_\$orv' >/dev/null 2>&1; then
+    echo "FAILED: Esc Esc did not close the standard-input window"
+    failures=$((failures + 1))
+  else
+    echo "ok: the standard-input window closed while its writer still ran"
+  fi
+fi
+touch "$writer_done"
+wait "$program_pid" 2>/dev/null
+program_pid=
+if compgen -G "$temp_dir/_\$orv*.tmp" >/dev/null; then
+  echo "FAILED: the capture file was left behind: $(ls "$temp_dir")"
+  failures=$((failures + 1))
+else
+  echo "ok: the capture file was deleted"
+fi
+
+[ "$failures" = 0 ] || { echo "$failures step(s) failed; screenshots in $out"; exit 1; }
+echo "passed; screenshots in $out"
