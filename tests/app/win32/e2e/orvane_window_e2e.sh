@@ -57,6 +57,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   "$wine" wineboot -i </dev/null >/dev/null 2>&1
 fi
 
+# Every run starts from the default settings (a resize stores the window's size).
+"$wine" reg delete 'HKCU\Software\Orvane' /f </dev/null >/dev/null 2>&1
+
 # The file shown: 6000 numbered lines with one needle after line 5000.
 sample=$out/sample.txt
 { seq 1 5000 | sed 's/^/line number /'; echo "the needle is here"; seq 5001 6000 | sed 's/^/line number /'; } >"$sample"
@@ -137,6 +140,49 @@ expect help-page 15 screen_has '(Page 1 of 3)'
 
 keys Escape
 expect help-closed 10 row_is 2 '^line number'
+
+# A resize of the window gives a grid of whole cells of the new size and a title saying so.
+title_is() { [[ "$(xdotool getwindowname "$window" 2>/dev/null)" =~ $1 ]]; }
+dump_rows() { [ "$(wc -l <"$screen")" -eq "$1" ]; }
+xdotool windowsize "$window" 1000 700
+expect resized 20 title_is '^sample\.txt - Orvane 1\.0 \(([0-9]+)x([0-9]+), Text\)$'
+if title_is '\(80x25,'; then
+  echo "FAILED: the grid kept 80 x 25 after the resize"
+  failures=$((failures + 1))
+else
+  size=$(xdotool getwindowname "$window" | sed -E 's/.*\(([0-9]+)x([0-9]+),.*/\2/')
+  expect resized-grid 10 dump_rows "$size"
+fi
+
+# Ctrl+O: the open-file dialog, a file name typed into it, the file shown in the same window.
+other=$out/other.txt
+seq 1 50 | sed 's/^/other file line /' >"$other"
+keys ctrl+o
+dialog=
+for _ in $(seq 200); do
+  dialog=$(xdotool search --name '^Open$' 2>/dev/null | head -1)
+  [ -n "$dialog" ] && break
+  sleep 0.1
+done
+if [ -z "$dialog" ]; then
+  echo "FAILED: Ctrl+O showed no open-file dialog"
+  shot open-no-dialog
+  failures=$((failures + 1))
+else
+  shot open-dialog
+  timeout 10 xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+  xdotool type --delay 60 other.txt
+  keys Return
+  expect opened-other 30 row_is 2 '^other file line 1 +$'
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^other\.txt - Orvane 1\.0 ' 2>/dev/null | head -1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  [ -n "$window" ] || { echo "FAILED: no window titled other.txt after Ctrl+O"; failures=$((failures + 1)); }
+  timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
+fi
+
 sleep 1.2  # the Esc that closed the help does not count; two quick ones quit
 keys Escape Escape
 
