@@ -54,7 +54,7 @@ TEST(ScannerThreadTest, LinesReadDuringTheScanStayTheSame) {
   TextDb t;
   t.file = OpenTestFile(path, 12);
   t.file->SetReadFaultHook([](std::uint64_t, ReadStage stage) {
-    if (stage != ReadStage::StartAsync) std::this_thread::sleep_for(std::chrono::microseconds(300));
+    if (stage != ReadStage::StartAsync) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return ReadFault{};
   });
   t.parser = MakeTextParser(60);
