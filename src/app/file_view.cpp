@@ -191,7 +191,12 @@ void LoopPass(Viewer& viewer, LoopState& state) {
   while (viewer::KeyStep(viewer)) {
   }
   if (view.search.searching) viewer::ViewerSearchStep(viewer);
-  if (viewer.pendingEnd && ScanComplete(viewer)) viewer.pendingEnd = false;
+  if (viewer.pendingEnd && ScanComplete(viewer)) {
+    viewer.pendingEnd = false;
+    // The bars drawn above may still say "(Waiting for file scan to finish)": the End that was
+    // waiting can have run in this very pass, before the end of the scan was noticed.
+    viewer.infoDirty = true;
+  }
 
   viewer.console->GotoXY(0, 0);
   viewer.console->Refresh();

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "engine/file_lines_db.h"
+#include "viewer/info_bars.h"
 #include "viewer/viewer_fixture.h"
 
 namespace orvane::viewer {
@@ -83,6 +84,20 @@ TEST_F(FileViewFlow, F1StepsThroughTheHelpPagesAndBack) {
   Keys(f1);
   Settle();
   EXPECT_EQ(Row(1), "row 1");
+}
+
+TEST_F(FileViewFlow, WaitingForTheScanVanishesOnceTheEndIsReached) {
+  // The state of a pass in which a waiting End ran just before the end of the scan was noticed:
+  // the bars were drawn while the wait was still marked.
+  ASSERT_TRUE(Open(NumberedLines(100)));
+  WaitForScan();
+  Settle();
+  viewer.pendingEnd = true;
+  DrawBars(viewer);
+  ASSERT_NE(Row(24).find("(Waiting for file scan to finish) "), std::string::npos);
+  Pass(2);
+  EXPECT_FALSE(viewer.pendingEnd.load());
+  EXPECT_EQ(Row(24).find("Waiting"), std::string::npos) << Row(24);
 }
 
 }  // namespace
