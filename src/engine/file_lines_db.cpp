@@ -285,29 +285,32 @@ void CFileLinesDB::DropChunksFrom(std::uint64_t chunk) {
 }
 
 bool CFileLinesDB::Rescan(std::uint64_t startLine, ScanCallback callback, void* userData) {
-  OwnerLock::Guard guard(lock_);
-  if (!IsComplete()) return false;
-  scanner_.reset();  // its thread has finished: completion is its last act
-  BlockFile& file = *File();
-  file.RefreshSize();
-  file.RefreshTime();
-  file.ResetCache();
-  // Chunks from the start line on were parsed from the file as it was: their last lines may
-  // have been cut at the old end. Lines there become readable again as the scan republishes
-  // them and must then show the new bytes, so their chunks go now.
-  DropChunksFrom(startLine >> chunkShift_);
-  if (memoLine_ >= startLine) memoLine_ = memoOffset_ = 0;
-  SetComplete(false);
-  ClearAbort();
-  scanner_ = std::make_unique<ScannerThread>(this, startLine, callback, userData, file.GetSize());
-  if (!scanner_->Start()) {
-    scanner_.reset();
+  {
+    OwnerLock::Guard guard(lock_);
+    if (!IsComplete()) return false;
+    scanner_.reset();  // its thread has finished: completion is its last act
+    BlockFile& file = *File();
+    file.RefreshSize();
+    file.RefreshTime();
+    file.ResetCache();
+    // Chunks from the start line on were parsed from the file as it was: their last lines may
+    // have been cut at the old end. Lines there become readable again as the scan republishes
+    // them and must then show the new bytes, so their chunks go now.
+    DropChunksFrom(startLine >> chunkShift_);
+    if (memoLine_ >= startLine) memoLine_ = memoOffset_ = 0;
+    SetComplete(false);
+    ClearAbort();
+    scanner_ = std::make_unique<ScannerThread>(this, startLine, callback, userData, file.GetSize());
+    if (scanner_->Start()) return true;
+    // No thread: the scan ends before it began. The database is complete again before the
+    // scanner goes, because its destructor waits for completion.
     SetProgress(100.0f);
     SetComplete(true);
-    if (callback) callback(false, userData);
-    return false;
+    scanner_.reset();
   }
-  return true;
+  // As a scan that ends on its own thread, the callback runs without the database lock.
+  if (callback) callback(false, userData);
+  return false;
 }
 
 std::vector<SeekPoint> CFileLinesDB::GetSeekPoints() {

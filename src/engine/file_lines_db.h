@@ -36,7 +36,9 @@ struct SeekPoint {
   bool continued = false;    // that line continues a line that reached the maximum length
 };
 
-// Called on the scanner thread when a scan ends: ok is false when it could not start.
+// Called once when a scan ends, without the database lock: on the scanner thread, or on the
+// thread that called Rescan when no scanner thread could be created. ok is false when the scan
+// could not start.
 using ScanCallback = void (*)(bool ok, void* userData);
 
 class CFileLinesDB : public LineSource {
@@ -61,6 +63,8 @@ class CFileLinesDB : public LineSource {
   void DropChunk(std::uint64_t line);
   void DropAllChunks();
   // Starts a new scan from startLine when none runs; false (and nothing happens) while one runs.
+  // False too when no thread could be created: the database is complete again at once (its
+  // lines as before the call) and the callback has been told of the failure.
   bool Rescan(std::uint64_t startLine, ScanCallback callback = nullptr, void* userData = nullptr);
 
   // For the scanner and the index hive. The seek points are a copy taken under the lock.

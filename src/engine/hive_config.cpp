@@ -101,6 +101,8 @@ void StoreInHive(CFileLinesDB& database, BlockFile& file) {
   const std::uint64_t needed =
       (contents.lineCount + (std::uint64_t{1} << database.GetChunkShift()) - 1) >>
       database.GetChunkShift();
+  std::uint64_t length = 0;
+  if (!HiveFileBytes(needed, &length)) return;  // more seek points than the layout can count
   for (const SeekPoint& p : database.GetSeekPoints()) {
     if (contents.offsets.size() >= std::max<std::uint64_t>(needed, 1)) break;
     contents.offsets.push_back(p.offset);

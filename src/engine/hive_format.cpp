@@ -1,11 +1,14 @@
 #include "engine/hive_format.h"
 
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/file_ops.h"
@@ -39,6 +42,40 @@ bool IsHiveFileName(const fs::path& p) {
   std::string ext = platform::Utf8FromPath(p.extension());
   for (char& c : ext) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
   return ext == ".ORV";
+}
+
+// Temporary files are named after their hive file: "<name>.ORV.<20 hex digits>.tmp".
+constexpr std::size_t kTemporaryTagDigits = 20;
+
+bool IsHiveTemporaryName(const fs::path& p) {
+  if (p.extension() != ".tmp") return false;
+  const fs::path stem = p.stem();
+  const std::string tag = platform::Utf8FromPath(stem.extension());
+  if (tag.size() != 1 + kTemporaryTagDigits) return false;
+  for (std::size_t i = 1; i < tag.size(); ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(tag[i]))) return false;
+  return IsHiveFileName(stem.stem());
+}
+
+// A writer fills its temporary file in well under this; an older one was left by a crash.
+constexpr std::chrono::hours kStaleTemporaryAge{1};
+
+// Deletes the stale temporary files of the folder that holds path.
+void RemoveStaleTemporaries(const fs::path& hivePath) {
+  const fs::path folder = hivePath.parent_path().empty() ? fs::path(".") : hivePath.parent_path();
+  const auto now = fs::file_time_type::clock::now();
+  std::vector<fs::path> victims;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    if (!it->is_regular_file(sec) || !IsHiveTemporaryName(it->path())) continue;
+    const auto written = it->last_write_time(sec);
+    if (!sec && now - written > kStaleTemporaryAge) victims.push_back(it->path());
+  }
+  for (const auto& p : victims) {
+    std::error_code rec;
+    fs::remove(p, rec);
+  }
 }
 
 }  // namespace
@@ -88,10 +125,18 @@ SourceIdentity ReadSourceIdentity(const platform::FileInformation& source) {
   return {source.creationTime, source.lastWriteTime, source.size};
 }
 
+bool HiveFileBytes(std::uint64_t seekPoints, std::uint64_t* bytes) {
+  if (seekPoints > 0xFFFFFFFFull) return false;
+  *bytes = kHeaderBytes + 8 * seekPoints + (seekPoints + 7) / 8;
+  return true;
+}
+
 std::vector<std::uint8_t> SerializeHive(const HiveContents& c) {
   const std::size_t n = c.offsets.size();
+  std::uint64_t length = 0;
+  if (!HiveFileBytes(n, &length)) return {};
   std::vector<std::uint8_t> out;
-  out.reserve(kHeaderBytes + 8 * n + (n + 7) / 8);
+  out.reserve(static_cast<std::size_t>(length));
   Put32(out, static_cast<std::uint32_t>(n));
   Put64(out, c.source.creationTime);
   Put64(out, c.source.lastWriteTime);
@@ -152,6 +197,8 @@ bool WriteHiveFile(const std::string& path, const HiveContents& contents, bool c
   std::snprintf(suffix, sizeof suffix, ".%08x%08x%04x.tmp", platform::CurrentThreadId(),
                 static_cast<std::uint32_t>(platform::MonotonicMicros()), serial++ & 0xFFFFu);
   const std::string temp = path + suffix;
+  std::uint64_t length = 0;
+  if (!HiveFileBytes(contents.offsets.size(), &length)) return false;
   const std::vector<std::uint8_t> bytes = SerializeHive(contents);
   {
     std::ofstream out(platform::PathFromUtf8(temp), std::ios::binary | std::ios::trunc);
@@ -171,6 +218,7 @@ bool WriteHiveFile(const std::string& path, const HiveContents& contents, bool c
     fs::remove(platform::PathFromUtf8(temp), ec);
     return false;
   }
+  RemoveStaleTemporaries(platform::PathFromUtf8(path));
   return true;
 }
 
@@ -185,8 +233,8 @@ bool ReadHiveFile(const std::string& path, HiveContents* contents) {
   std::uint8_t header[4];
   in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(header), 4)) return false;
-  const std::uint64_t n = Get32(header);
-  const std::uint64_t expected = kHeaderBytes + 8 * n + (n + 7) / 8;
+  std::uint64_t expected = 0;
+  if (!HiveFileBytes(Get32(header), &expected)) return false;
   if (static_cast<std::uint64_t>(length) != expected) return false;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(expected));
   in.seekg(0);

@@ -67,16 +67,25 @@ struct HiveContents {
   friend bool operator==(const HiveContents&, const HiveContents&) = default;
 };
 
+// The length of a hive file with seekPoints seek points; false when N does not fit its 32-bit
+// field (such an index is never written: no reader could accept it).
+bool HiveFileBytes(std::uint64_t seekPoints, std::uint64_t* bytes);
+
 // Serialises contents into the file layout above, and back. Parse is strict: a buffer whose
 // length is not exactly what its N says, whose flag bits past N are set, or whose offsets are
 // not non-decreasing within the source size is rejected, so a damaged or truncated file is
 // never taken as an index.
+// Precondition of SerializeHive: HiveFileBytes accepts the number of seek points.
 std::vector<std::uint8_t> SerializeHive(const HiveContents& contents);
 bool ParseHive(const std::uint8_t* data, std::size_t size, HiveContents* contents);
 
 // Writes path (UTF-8) so that no reader ever sees a partial file: the bytes go to a temporary
 // file in the same folder that then replaces path. Two writers of the same path each replace it
-// whole. When compress is set the file system is asked to compress it (failure ignored).
+// whole. When compress is set the file system is asked to compress it (failure ignored). False,
+// writing nothing, when the seek points are too many for the layout.
+//
+// Temporary files that a crashed writer left in the folder (older than an hour, so never one
+// that a live writer still fills) are deleted after each write; other files are never touched.
 bool WriteHiveFile(const std::string& path, const HiveContents& contents, bool compress);
 // Reads and checks path; false when it is missing, unreadable or damaged.
 bool ReadHiveFile(const std::string& path, HiveContents* contents);

@@ -1,5 +1,6 @@
 #include "engine/worker_thread.h"
 
+#include <atomic>
 #include <exception>
 #include <string>
 #include <system_error>
@@ -13,7 +14,22 @@ namespace orvane::engine {
 namespace {
 constexpr char kUnhandledCaption[] = "Unhandled C++ Exception in Win32 Thread";
 constexpr int kUnhandledExitCode = 1000;
+
+// Starts still to fail on purpose (see FailNextStarts).
+std::atomic<std::uint32_t> startFailures{0};
+
+// Consumes one injected failure; true when this start must fail.
+bool TakeInjectedFailure() {
+  std::uint32_t left = startFailures.load(std::memory_order_relaxed);
+  while (left > 0 && !startFailures.compare_exchange_weak(left, left - 1, std::memory_order_relaxed)) {
+  }
+  return left > 0;
+}
 }  // namespace
+
+void WorkerThread::FailNextStarts(std::uint32_t count) {
+  startFailures.store(count, std::memory_order_relaxed);
+}
 
 WorkerThread::WorkerThread() = default;
 
@@ -23,6 +39,7 @@ bool WorkerThread::Start() {
   Guard guard(*this);
   if (IsRunning()) return false;
   if (thread_.joinable()) thread_.join();
+  if (TakeInjectedFailure()) return false;
   running_.store(true, std::memory_order_release);
   try {
     thread_ = std::thread(&WorkerThread::Routine, this);

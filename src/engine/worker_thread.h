@@ -33,6 +33,10 @@ class WorkerThread : public OwnerLock {
   // Waits until the thread has ended (no effect when none was started or it deleted itself).
   void Join();
 
+  // Fault injection for tests: the next `count` calls of Start (on any worker thread) fail as
+  // if the system could not create a thread.
+  static void FailNextStarts(std::uint32_t count);
+
  protected:
   // The thread's work. true: the routine deletes this object when Run returns.
   virtual bool Run() = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -109,6 +110,50 @@ TEST(HiveFile, WriteReadRoundTripAndGarbageOnDisk) {
   EXPECT_FALSE(ReadHiveFile(dir.File("missing.ORV"), &back));
   // Writing into a folder that does not exist fails cleanly.
   EXPECT_FALSE(WriteHiveFile(dir.File("no/such/folder/x.ORV"), c, false));
+}
+
+TEST(HiveFile, SeekPointCountMustFitItsThirtyTwoBitField) {
+  struct Case {
+    std::uint64_t points;
+    bool fits;
+    std::uint64_t bytes;
+  };
+  const Case cases[] = {
+      {0, true, 48},
+      {9, true, 48 + 72 + 2},
+      {0xFFFFFFFFull, true, 48 + 8 * 0xFFFFFFFFull + 0x20000000ull},
+      {0x100000000ull, false, 0},
+      {~0ull, false, 0},
+  };
+  for (const Case& c : cases) {
+    std::uint64_t bytes = 0;
+    EXPECT_EQ(HiveFileBytes(c.points, &bytes), c.fits) << c.points;
+    if (c.fits) {
+      EXPECT_EQ(bytes, c.bytes) << c.points;
+    }
+  }
+}
+
+TEST(HiveFile, WritingDeletesOnlyTemporariesLeftByACrash) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const std::string stale = "0123456789abcdef0123456789abcdef012345.ORV.000012340000567800ab.tmp";
+  const std::string live = "0123456789abcdef0123456789abcdef012345.ORV.000012340000567800ac.tmp";
+  const std::string keep[] = {"notes.tmp", "x.txt.000012340000567800ab.tmp", "old.ORV",
+                              "a.ORV.short.tmp"};
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(2);
+  for (const std::string& name : keep) {
+    dir.Write(name, "keep");
+    fs::last_write_time(dir.path() / name, old);
+  }
+  dir.Write(stale, "partial");
+  fs::last_write_time(dir.path() / stale, old);
+  dir.Write(live, "being written");  // a live writer's file: just now
+
+  ASSERT_TRUE(WriteHiveFile(dir.File("b.ORV"), Sample(5), false));
+  EXPECT_FALSE(fs::exists(dir.path() / stale));
+  EXPECT_TRUE(fs::exists(dir.path() / live));
+  for (const std::string& name : keep) EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
 }
 
 TEST(HiveFile, ConcurrentWritersNeverLeaveAMixedFile) {

@@ -197,6 +197,38 @@ TEST(ScannerThreadTest, StartLineWithoutOffsetEndsTheScanUsably) {
   ExpectAllLinesMatch(*t.db, *t.parser, bytes);
 }
 
+TEST(ScannerThreadTest, ScanThatCannotStartEndsInOrder) {
+  TempDir dir;
+  const std::string bytes = "one\ntwo\nthree\n";
+  const std::string path = dir.Write("x", bytes);
+  {
+    // The first scan, from the constructor: the database is complete and empty, and usable.
+    WorkerThread::FailNextStarts(1);
+    TextDb t = MakeTextDb(path);
+    EXPECT_TRUE(t.db->IsComplete());
+    EXPECT_EQ(t.db->GetLineCount(), 0u);
+    ASSERT_TRUE(t.db->Rescan(0));
+    WaitComplete(*t.db);
+    ExpectAllLinesMatch(*t.db, *t.parser, bytes);
+  }
+  // A later rescan: it reports failure through its callback and leaves the index as it was.
+  TextDb t = MakeTextDb(path);
+  WaitComplete(*t.db);
+  CallbackLog log;
+  log.ok = true;
+  WorkerThread::FailNextStarts(1);
+  EXPECT_FALSE(t.db->Rescan(1, &CallbackLog::Record, &log));
+  EXPECT_TRUE(t.db->IsComplete());
+  EXPECT_EQ(log.calls, 1);
+  EXPECT_FALSE(log.ok);
+  EXPECT_EQ(t.db->GetProgress(), 100.0f);
+  ExpectAllLinesMatch(*t.db, *t.parser, bytes);
+  ASSERT_TRUE(t.db->Rescan(1, &CallbackLog::Record, &log));
+  WaitComplete(*t.db);
+  EXPECT_EQ(log.calls, 2);
+  EXPECT_TRUE(log.ok);
+}
+
 TEST(ScannerThreadTest, DestroyingTheDatabaseAbortsARunningScan) {
   TempDir dir;
   const std::string path = dir.Write("big", LogText(60000, 9));

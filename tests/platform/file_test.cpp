@@ -117,7 +117,8 @@ namespace orvane::platform {
 namespace {
 
 // Positions past 4 GiB, with and without the 64-bit positioning call (on Windows the fallback
-// moves the file pointer in 1 GiB steps). The file is sparse, so this costs no disk space.
+// moves the file pointer in 1 GiB steps, and refuses, as Windows does and Wine does not, a move
+// past 4 GiB without the high word). The file is sparse, so this costs no disk space.
 TEST(ReadOnlyFile, ReadsBeyondFourGigabytesEitherWayOfPositioning) {
   test::TempDir dir;
   const auto path = dir.path() / "sparse.bin";

@@ -17,18 +17,43 @@ std::atomic<bool> g_forceStepped{false};
 
 using SetFilePointerExFn = BOOL(WINAPI*)(HANDLE, LARGE_INTEGER, PLARGE_INTEGER, DWORD);
 
-SetFilePointerExFn LookUpSetFilePointerEx() {
+// kernel32's SetFilePointerEx, null where the system lacks it.
+SetFilePointerExFn Kernel32SetFilePointerEx() {
   static const SetFilePointerExFn fn = [] {
     HMODULE k32 = GetModuleHandleA("kernel32.dll");
     return k32 ? reinterpret_cast<SetFilePointerExFn>(
                      reinterpret_cast<void*>(GetProcAddress(k32, "SetFilePointerEx")))
                : nullptr;
   }();
-  return g_forceStepped.load() ? nullptr : fn;
+  return fn;
+}
+
+// The 64-bit positioning call, or null when the stepping method must be used.
+SetFilePointerExFn LookUpSetFilePointerEx() {
+  return g_forceStepped.load() ? nullptr : Kernel32SetFilePointerEx();
+}
+
+// SetFilePointer as Windows runs it. Without the high word, Windows refuses a move whose new
+// position does not fit in 32 bits; Wine allows it, which would hide a caller that omits the
+// high word. While the stepping method is forced (tests), that rule is applied here as well.
+DWORD MoveFilePointer(HANDLE h, LONG low, PLONG high, DWORD method) {
+  const SetFilePointerExFn ex = Kernel32SetFilePointerEx();
+  if (g_forceStepped.load() && high == nullptr && ex) {
+    LARGE_INTEGER zero{};
+    LARGE_INTEGER current{};
+    if (method == FILE_CURRENT && !ex(h, zero, &current, FILE_CURRENT)) return INVALID_SET_FILE_POINTER;
+    const LONGLONG base = method == FILE_CURRENT ? current.QuadPart : 0;
+    if (method != FILE_END && base + low > LONGLONG{0xFFFFFFFE}) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return INVALID_SET_FILE_POINTER;
+    }
+  }
+  return SetFilePointer(h, low, high, method);
 }
 
 // Moves the file pointer to an absolute offset. Without SetFilePointerEx: rewind, then move
-// forward in steps of 1 GiB, then the remainder, each relative to the current position.
+// forward in steps of 1 GiB, then the remainder, each relative to the current position. Each
+// move passes the high word of its distance (always 0 here), which lets the position pass 4 GiB.
 bool PositionAt(HANDLE h, std::uint64_t offset) {
   if (SetFilePointerExFn ex = LookUpSetFilePointerEx()) {
     LARGE_INTEGER li;
@@ -36,8 +61,9 @@ bool PositionAt(HANDLE h, std::uint64_t offset) {
     return ex(h, li, nullptr, FILE_BEGIN) != 0;
   }
   auto move = [h](LONG distance, DWORD method) {
+    LONG high = 0;
     SetLastError(NO_ERROR);
-    DWORD r = SetFilePointer(h, distance, nullptr, method);
+    DWORD r = MoveFilePointer(h, distance, &high, method);
     return !(r == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR);
   };
   if (!move(0, FILE_BEGIN)) return false;
