@@ -146,6 +146,12 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
         break;
       }
       if (!file.Read(buffer, kChunkReadBytes, &got)) {
+        if (file.Status() != BlockFileStatus::EndOfFile) {
+          // A block that cannot be read (perhaps only for now): the lines after it are
+          // unknown, so nothing is cached and the caller's lookup fails; a later one retries.
+          built = false;
+          break;
+        }
         // The data ended exactly at a read boundary.
         parser_->Flush();
         drain();

@@ -91,6 +91,8 @@ class CFileLinesDB : public LineSource {
   LineRecord* FindCached(std::uint64_t line, bool touch);
   // The record, parsing its chunk when needed; null when the chunk cannot be parsed.
   LineRecord* RecordFor(std::uint64_t line, bool touch);
+  // Parses the chunk of line and caches it. Only the end of the file ends a chunk early (its
+  // remaining lines are empty); a read that fails inside it caches nothing.
   void LoadChunk(std::uint64_t line);
   // Byte offset at which parsing must start to rebuild `chunk`, and how many display lines
   // to discard there before the chunk's first line.
