@@ -38,7 +38,7 @@ bool ScannerThread::Run() {
 
 void ScannerThread::Finish(bool ok) {
   if (database_->IsAbortRequested()) writeHive_ = false;
-  if (ok && writeHive_ && file_) StoreInHive(*database_, *file_);
+  if (ok && writeHive_ && file_) StoreInHive(*database_, *file_, scannedBytes_);
   file_.reset();
   parser_.reset();
   database_->SetProgress(100.0f);
@@ -219,7 +219,10 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
     // No yield here: a reader waiting for the lock is woken by its release, and the next
     // block is parsed outside the lock, which leaves it ample room.
 
-    if (end) return ScanOutcome::kEnd;
+    if (end) {
+      scannedBytes_ = offset;
+      return ScanOutcome::kEnd;
+    }
     ++block;
     if (readAhead) file.Prefetch((block + kPrefetchAhead) * bs);
     limit = limitOf(block);

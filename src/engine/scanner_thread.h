@@ -55,6 +55,7 @@ class ScannerThread : public WorkerThread {
   ScanCallback callback_;
   void* userData_;
   std::uint64_t sizeLimit_;
+  std::uint64_t scannedBytes_ = 0;  // where the published lines end, once the end is reached
 };
 
 }  // namespace orvane::engine
