@@ -303,6 +303,8 @@ bool CFileLinesDB::Rescan(std::uint64_t startLine, ScanCallback callback, void* 
   // them and must then show the new bytes, so their chunks go now.
   DropChunksFrom(startLine >> chunkShift_);
   if (memoLine_ >= startLine) memoLine_ = memoOffset_ = 0;
+  scanFailed_.store(false, std::memory_order_release);
+  scanOsError_.store(0, std::memory_order_release);
   SetComplete(false);
   ClearAbort();
   scanner_ = std::make_unique<ScannerThread>(this, startLine, callback, userData, file.GetSize());
