@@ -146,6 +146,12 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
         break;
       }
       if (!file.Read(buffer, kChunkReadBytes, &got)) {
+        if (file.Status() != BlockFileStatus::EndOfFile) {
+          // A block that cannot be read (perhaps only for now): the lines after it are
+          // unknown, so nothing is cached and the caller's lookup fails; a later one retries.
+          built = false;
+          break;
+        }
         // The data ended exactly at a read boundary.
         parser_->Flush();
         drain();
@@ -298,12 +304,15 @@ bool CFileLinesDB::Rescan(std::uint64_t startLine, ScanCallback callback, void* 
     // them and must then show the new bytes, so their chunks go now.
     DropChunksFrom(startLine >> chunkShift_);
     if (memoLine_ >= startLine) memoLine_ = memoOffset_ = 0;
+    scanFailed_.store(false, std::memory_order_release);
+    scanOsError_.store(0, std::memory_order_release);
     SetComplete(false);
     ClearAbort();
     scanner_ = std::make_unique<ScannerThread>(this, startLine, callback, userData, file.GetSize());
     if (scanner_->Start()) return true;
-    // No thread: the scan ends before it began. The database is complete again before the
-    // scanner goes, because its destructor waits for completion.
+    // No thread: the scan ends before it began, as a failed scan. The database is complete
+    // again before the scanner goes, because its destructor waits for completion.
+    scanFailed_.store(true, std::memory_order_release);
     SetProgress(100.0f);
     SetComplete(true);
     scanner_.reset();

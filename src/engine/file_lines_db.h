@@ -67,6 +67,14 @@ class CFileLinesDB : public LineSource {
   // lines as before the call) and the callback has been told of the failure.
   bool Rescan(std::uint64_t startLine, ScanCallback callback = nullptr, void* userData = nullptr);
 
+  // True once a scan has ended early because the file could not be read (its reader not
+  // opened, the start line's offset unreadable, a block inside the file unreadable): the lines
+  // published before the failure stay readable, the rest of the file is missing. ScanOsError is
+  // the system error of the failed read (0 when there is none). Both are cleared when a scan
+  // starts; read them once IsComplete is true.
+  bool ScanFailed() const { return scanFailed_.load(std::memory_order_acquire); }
+  std::uint32_t ScanOsError() const { return scanOsError_.load(std::memory_order_acquire); }
+
   // For the scanner and the index hive. The seek points are a copy taken under the lock.
   std::vector<SeekPoint> GetSeekPoints();
   std::uint32_t GetChunkShift() const { return chunkShift_; }
@@ -95,6 +103,8 @@ class CFileLinesDB : public LineSource {
   LineRecord* FindCached(std::uint64_t line, bool touch);
   // The record, parsing its chunk when needed; null when the chunk cannot be parsed.
   LineRecord* RecordFor(std::uint64_t line, bool touch);
+  // Parses the chunk of line and caches it. Only the end of the file ends a chunk early (its
+  // remaining lines are empty); a read that fails inside it caches nothing.
   void LoadChunk(std::uint64_t line);
   // Byte offset at which parsing must start to rebuild `chunk`, and how many display lines
   // to discard there before the chunk's first line.
@@ -118,6 +128,9 @@ class CFileLinesDB : public LineSource {
   LineChunk* lastChunk_ = nullptr;  // a cache entry, not owned separately
   std::uint32_t tabSize_;
   std::atomic<double> averageLineBytes_{0.0};
+  // Written by the scanner before it marks the database complete; cleared by Rescan.
+  std::atomic<bool> scanFailed_{false};
+  std::atomic<std::uint32_t> scanOsError_{0};
   std::unique_ptr<ScannerThread> scanner_;
 };
 

@@ -86,13 +86,13 @@ bool TryLoadFromHive(CFileLinesDB& database, BlockFile& file, HiveLoadResult* re
   return true;
 }
 
-void StoreInHive(CFileLinesDB& database, BlockFile& file) {
+void StoreInHive(CFileLinesDB& database, BlockFile& file, std::uint64_t scannedSize) {
   const HiveSettings settings = HiveConfig::Instance().Get();
   if (!settings.enabled) return;
-  if (file.GetSize() <= settings.minimumSize) return;
+  if (scannedSize <= settings.minimumSize) return;
   platform::FileInformation info;
   if (!file.GetHandle().GetInformation(&info)) return;
-  if (info.size != file.GetSize() || info.lastWriteTime != file.GetLastWriteTime()) return;
+  if (info.size != scannedSize || info.lastWriteTime != file.GetLastWriteTime()) return;
   HiveContents contents;
   contents.source = ReadSourceIdentity(info);
   contents.lineCount = database.GetLineCount();

@@ -52,9 +52,11 @@ void SetHiveMinimumSize(std::uint64_t bytes);
 bool TryLoadFromHive(CFileLinesDB& database, BlockFile& file, HiveLoadResult* result);
 
 // Called by the scanner after a complete, unaborted scan. Stores the index when the hive is
-// enabled and the file is larger than the minimum size; failures are ignored. Nothing is stored
-// when the file changed during the scan (its size or time no longer matches what was scanned):
-// such an index would describe other bytes than the identity it records.
-void StoreInHive(CFileLinesDB& database, BlockFile& file);
+// enabled and the file is larger than the minimum size; failures are ignored. scannedSize is
+// the number of bytes the scan covered. Nothing is stored unless the file's size now equals
+// scannedSize and its time still equals the one file recorded: a file that changed during the
+// scan, or grew past the size the scan was limited to, would get an index of other bytes than
+// the identity it records.
+void StoreInHive(CFileLinesDB& database, BlockFile& file, std::uint64_t scannedSize);
 
 }  // namespace orvane::engine

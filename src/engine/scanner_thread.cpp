@@ -6,6 +6,7 @@
 #include "engine/hive_config.h"
 #include "engine/line_parser.h"
 #include "platform/clock.h"
+#include "platform/types.h"
 
 namespace orvane::engine {
 
@@ -36,12 +37,18 @@ bool ScannerThread::Run() {
   return false;
 }
 
-void ScannerThread::Finish(bool ok) {
+void ScannerThread::Finish(bool ok, std::uint32_t osError) {
   if (database_->IsAbortRequested()) writeHive_ = false;
-  if (ok && writeHive_ && file_) StoreInHive(*database_, *file_);
+  if (ok && writeHive_ && file_) StoreInHive(*database_, *file_, scannedBytes_);
   file_.reset();
   parser_.reset();
-  database_->SetProgress(100.0f);
+  if (ok) {
+    database_->SetProgress(100.0f);
+  } else {
+    // Set before the callback and the completion mark, so whoever sees either sees this too.
+    database_->scanOsError_.store(osError, std::memory_order_release);
+    database_->scanFailed_.store(true, std::memory_order_release);
+  }
   if (callback_) callback_(ok, userData_);
   database_->SetComplete(true);
 }
@@ -65,7 +72,7 @@ void ScannerThread::Scan() {
   }
   if (!file_ || file_->Status() != BlockFileStatus::Ok) {
     writeHive_ = false;
-    Finish(false);
+    Finish(false, file_ ? file_->LastOsError() : 0);
     return;
   }
 
@@ -131,7 +138,20 @@ void ScannerThread::Scan() {
       db.seekPoints_.resize(chunks);
     }
   }
+  if (outcome == ScanOutcome::kFailed && !db.IsAbortRequested()) {
+    Finish(false, readError_);
+    return;
+  }
   Finish(true);
+}
+
+ScannerThread::ScanOutcome ScannerThread::ReadFailure(const BlockFile& file) {
+  writeHive_ = false;
+  // A block that came back short: the file now ends before the size the scan works to. The
+  // lines up to there are published; the next tail update reads the file as it is now.
+  if (file.LastOsError() == platform::kErrorHandleEof) return ScanOutcome::kStopped;
+  readError_ = file.LastOsError();
+  return ScanOutcome::kFailed;
 }
 
 ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) {
@@ -168,10 +188,7 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
     // that could recycle a buffer of a small cache.
     if (readAhead)
       for (std::uint64_t k = 0; k <= kPrefetchAhead; ++k) file.Prefetch((block + k) * bs);
-    if (!file.LoadBlock(block, false) || !file.PeekBlock(block, &data, &valid)) {
-      writeHive_ = false;
-      return ScanOutcome::kStopped;
-    }
+    if (!file.GetBlock(block, &data, &valid)) return ReadFailure(file);
     if (valid < limit) {  // the file ends earlier than recorded: this block is the last
       limit = valid;
       lastBlock = block;
@@ -219,15 +236,15 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
     // No yield here: a reader waiting for the lock is woken by its release, and the next
     // block is parsed outside the lock, which leaves it ample room.
 
-    if (end) return ScanOutcome::kEnd;
+    if (end) {
+      scannedBytes_ = offset;
+      return ScanOutcome::kEnd;
+    }
     ++block;
     if (readAhead) file.Prefetch((block + kPrefetchAhead) * bs);
     limit = limitOf(block);
     pos = 0;
-    if (!file.LoadBlock(block, false) || !file.PeekBlock(block, &data, &valid)) {
-      writeHive_ = false;  // a block inside the file could not be read
-      return ScanOutcome::kStopped;
-    }
+    if (!file.GetBlock(block, &data, &valid)) return ReadFailure(file);
     // Never parse bytes the reader did not get (a file that shrank under the scan).
     if (valid < limit) {  // the file ends earlier than recorded: this block is the last
       limit = valid;

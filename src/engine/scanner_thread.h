@@ -8,8 +8,11 @@
 // whose chunk cannot be parsed.
 //
 // End: whatever way Run ends (finished, aborted, clone not opened, no start offset, a block
-// that cannot be read), its last act is to mark the database complete, after the callback. The
-// destructor asks the database to abort, waits for that mark and joins the thread.
+// that cannot be read), its last act is to mark the database complete, after the callback. A
+// scan that could not read the file reports callback(false), records the failure in the
+// database (ScanFailed) and leaves the progress where it stopped; the others end at progress
+// 100 with callback(true). The destructor asks the database to abort, waits for that mark and
+// joins the thread.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -34,13 +37,17 @@ class ScannerThread : public WorkerThread {
  private:
   enum class ScanOutcome {
     kEnd,        // the end of the data was reached and its lines published
-    kStopped,    // aborted, or a block inside the file could not be read
+    kStopped,    // aborted, or the file ended before its recorded size (it shrank meanwhile)
+    kFailed,     // a block inside the file could not be read
     kBeyondEnd,  // the start offset lies at or past the end of the file
   };
   void Scan();
   // The block-by-block loop from startOffset (the first byte of startLine_).
   ScanOutcome ScanBlocks(std::uint64_t startOffset);
-  void Finish(bool ok);
+  // The outcome of a block the clone could not give.
+  ScanOutcome ReadFailure(const BlockFile& file);
+  // ok false: the file could not be read; osError is the system's reason (0 when none).
+  void Finish(bool ok, std::uint32_t osError = 0);
 
   std::uint64_t startLine_;
   CFileLinesDB* database_;  // not owned
@@ -55,6 +62,8 @@ class ScannerThread : public WorkerThread {
   ScanCallback callback_;
   void* userData_;
   std::uint64_t sizeLimit_;
+  std::uint64_t scannedBytes_ = 0;
+  std::uint32_t readError_ = 0;     // system error of the block that ended the scan (kFailed)  // where the published lines end, once the end is reached
 };
 
 }  // namespace orvane::engine

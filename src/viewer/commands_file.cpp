@@ -90,8 +90,8 @@ std::string EditorErrorText(const std::string& program, const std::string& fileN
          ").'";
 }
 
-// A scan that could not start changed nothing; the jump and the redraws then do no harm, so the
-// outcome is not looked at.
+// Whether the rescan ended well or not (a block it could not read), the lines it published are
+// new: the cached chunks go and the view is redrawn either way, so the outcome is not looked at.
 void TailRescanFinished(bool /*ok*/, void* viewerData) {
   auto* viewer = static_cast<app::Viewer*>(viewerData);
   engine::CFileLinesDB* source = Targets().Take(viewerData);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -225,6 +226,37 @@ TEST(FileLinesDbTest, ThrowingAccessorsAndLogicalLines) {
   std::unique_ptr<LineRecord> copy;
   ASSERT_TRUE(t.db->GetLineCopy(2, &copy));
   EXPECT_EQ(*copy, *GetLine(*t.db, 2));
+}
+
+// A read that fails inside a chunk (not at the end of the file) must not leave the chunk cached
+// with its missing lines empty: lookups fail while the fault lasts and are right once it clears.
+TEST(FileLinesDbTest, ReadFailureInsideAChunkCachesNothing) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 1500; ++i) bytes += "line " + std::to_string(i) + "\n";  // ~14 KB
+  TextDb t = MakeTextDb(dir.Write("r", bytes), 32766, 10, 4, 12);  // one chunk spans 3 blocks
+  WaitComplete(*t.db);
+  ReferenceLines ref = ParseReference(*t.parser, bytes);
+  ASSERT_EQ(t.db->GetLineCount(), ref.lines.size());
+  t.db->DropAllChunks();
+
+  std::atomic<bool> faulty{true};
+  t.file->SetReadFaultHook([&faulty](std::uint64_t block, ReadStage) {
+    return faulty && block == 1 ? ReadFault{ReadFault::Fail, 5, 0} : ReadFault{};
+  });
+  const std::uint64_t line = 600;  // in chunk 0, past the 4096 bytes of block 0
+  ASSERT_GT(ref.offsets[line], 4096u);
+  LineRecord* record = nullptr;
+  std::uint64_t offset = 0;
+  EXPECT_FALSE(t.db->GetLine(line, &record));
+  EXPECT_FALSE(t.db->LineToOffset(line, &offset));
+  EXPECT_EQ(t.db->CachedChunkCount(), 0u);
+
+  faulty = false;
+  ASSERT_TRUE(t.db->GetLine(line, &record));
+  EXPECT_EQ(*record, ref.lines[line]);
+  ASSERT_TRUE(t.db->LineToOffset(line, &offset));
+  EXPECT_EQ(offset, ref.offsets[line]);
 }
 
 }  // namespace

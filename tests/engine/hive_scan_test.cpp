@@ -136,5 +136,24 @@ TEST_F(HiveScanTest, DisabledHiveNeitherReadsNorWrites) {
   EXPECT_EQ(HiveFiles(), 0u);
 }
 
+// A file that grows after a rescan was asked for, before the scanner made its own reader: the
+// scan stops at the size recorded by the rescan, so its index covers part of the file only and
+// must not be stored under the identity of the grown file (the next open would believe it).
+TEST_F(HiveScanTest, IndexOfPartOfAGrownFileIsNotStored) {
+  const std::string path = dir_.Write("log", Lines(300, "a"));
+  TextDb t = MakeTextDb(path, 32766, 4);
+  WaitComplete(*t.db);
+  {
+    // The scanner clones the database's reader under its lock: holding it keeps the clone
+    // from being made until the file has grown.
+    BlockFile::LockGuard hold(*t.file);
+    ASSERT_TRUE(t.db->Rescan(0));
+    dir_.Append("log", Lines(50, "b"));
+  }
+  WaitComplete(*t.db);
+  EXPECT_EQ(t.db->GetLineCount(), 300u);
+  EXPECT_EQ(ScanOnce(path), 350u);
+}
+
 }  // namespace
 }  // namespace orvane::engine

@@ -229,6 +229,51 @@ TEST(ScannerThreadTest, ScanThatCannotStartEndsInOrder) {
   EXPECT_TRUE(log.ok);
 }
 
+// A block inside the file that cannot be read ends the scan as a failure: the callback hears
+// it, the database says so (with the system error) once complete, and the progress stays where
+// the scan stopped; the lines before the block stay readable. A later scan clears the state.
+TEST(ScannerThreadTest, UnreadableBlockEndsTheScanAsAFailure) {
+  TempDir dir;
+  const std::string bytes = LogText(3000, 4);
+  TextDb t = MakeTextDb(dir.Write("bad", bytes), 32766, 4, 4, 12);
+  WaitComplete(*t.db);
+  ASSERT_FALSE(t.db->ScanFailed());
+  ASSERT_GT(bytes.size(), 6u * 4096);
+
+  std::atomic<bool> faulty{true};
+  t.file->SetReadFaultHook([&faulty](std::uint64_t block, ReadStage) {  // clones inherit it
+    return faulty && block == 4 ? ReadFault{ReadFault::Fail, 23, 0} : ReadFault{};
+  });
+  CallbackLog log;
+  ASSERT_TRUE(t.db->Rescan(0, &CallbackLog::Record, &log));
+  WaitComplete(*t.db);
+  EXPECT_EQ(log.calls, 1);
+  EXPECT_FALSE(log.ok);
+  EXPECT_TRUE(t.db->ScanFailed());
+  EXPECT_EQ(t.db->ScanOsError(), 23u);
+  EXPECT_LT(t.db->GetProgress(), 100.0f);
+  ReferenceLines ref = ParseReference(*t.parser, bytes);
+  const std::uint64_t count = t.db->GetLineCount();
+  ASSERT_GT(count, 0u);
+  EXPECT_LE(ref.offsets[count - 1] + ref.lines[count - 1].byteLength, 4u * 4096);
+  // The viewer's reader shares the fault: lines whose chunks lie well before the block read.
+  for (std::uint64_t i = 0; i < count / 3; ++i) {
+    LineRecord* record = nullptr;
+    ASSERT_TRUE(t.db->GetLine(i, &record)) << i;
+    EXPECT_EQ(*record, ref.lines[i]) << i;
+  }
+
+  faulty = false;
+  ASSERT_TRUE(t.db->Rescan(0, &CallbackLog::Record, &log));
+  WaitComplete(*t.db);
+  EXPECT_EQ(log.calls, 2);
+  EXPECT_TRUE(log.ok);
+  EXPECT_FALSE(t.db->ScanFailed());
+  EXPECT_EQ(t.db->ScanOsError(), 0u);
+  EXPECT_EQ(t.db->GetProgress(), 100.0f);
+  ExpectAllLinesMatch(*t.db, *t.parser, bytes);
+}
+
 TEST(ScannerThreadTest, DestroyingTheDatabaseAbortsARunningScan) {
   TempDir dir;
   const std::string path = dir.Write("big", LogText(60000, 9));
