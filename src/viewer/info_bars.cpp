@@ -11,6 +11,7 @@
 #include "engine/file_lines_db.h"
 #include "engine/line_source.h"
 #include "platform/clock.h"
+#include "platform/error_text.h"
 #include "viewer/screen_cells.h"
 #include "viewer/window_chrome.h"
 #include "viewer/window_services.h"
@@ -63,6 +64,13 @@ std::string CutLeftText(const std::string& left, int avail) {
   return left.substr(0, static_cast<std::size_t>(avail - 3)) + "...";
 }
 
+// A scan that stopped at a block it could not read: the lines after it are missing.
+std::string ScanFailedText(engine::CFileLinesDB& source) {
+  std::string text = "(File scan failed";
+  if (source.ScanOsError() != 0) text += ": " + platform::ErrorText(source.ScanOsError());
+  return text + ") ";
+}
+
 std::string SearchingText(const app::FileView& view) {
   const std::uint64_t next = view.search.nextSearchLine + 1;
   const std::uint64_t count = view.textSource ? view.textSource->GetLineCount() : 0;
@@ -98,6 +106,8 @@ void WriteBottomBar(app::Viewer& viewer, const app::FileView& view, const engine
     x = PutText(console, x, y, last, "(Waiting for file scan to finish) ", colors);
   else if (view.textSource && !view.textSource->IsComplete())
     x = PutText(console, x, y, last, "(Scanning file) ", colors);
+  else if (view.textSource && view.textSource->ScanFailed())
+    x = PutText(console, x, y, last, ScanFailedText(*view.textSource), colors);
   if (view.search.searching) {
     PutText(console, x, y, last, SearchingText(view), colors);
     return;

@@ -9,7 +9,10 @@
 #include <regex>
 #include <string>
 
+#include "engine/block_file.h"
 #include "engine/file_lines_db.h"
+#include "platform/error_text.h"
+#include "viewer/engine_config.h"
 #include "viewer/viewer_fixture.h"
 
 namespace orvane::viewer {
@@ -166,6 +169,29 @@ TEST_F(InfoBars, ProgressAndScanStateShowOnlyWhileTheScanRuns) {
   DrawBars(viewer);
   EXPECT_TRUE(std::regex_search(Row(0), std::regex(R"( ______$)"))) << Row(0);
   EXPECT_EQ(Bottom().find("Scanning"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orvane::viewer
+
+namespace orvane::viewer {
+namespace {
+
+// A block that cannot be read ends the scan early; the bottom bar says so, with the reason.
+TEST_F(InfoBars, FailedScanIsShownWithItsReason) {
+  SetOpenFileHook([](engine::BlockFile& file) {
+    file.SetReadFaultHook([](std::uint64_t block, engine::ReadStage) {
+      return block == 3 ? engine::ReadFault{engine::ReadFault::Fail, 5} : engine::ReadFault{};
+    });
+  });
+  std::string text;
+  while (text.size() < 100000) text += "a line of text that is long enough\n";
+  Set("DetectParsers", 0);
+  ASSERT_TRUE(Open(text));
+  WaitForScan();
+  ASSERT_TRUE(View().textSource->ScanFailed());
+  DrawBars(viewer);
+  EXPECT_EQ(Bottom().rfind("  (File scan failed: " + platform::ErrorText(5) + ") ", 0), 0u) << Bottom();
 }
 
 }  // namespace
