@@ -143,13 +143,16 @@ TEST_F(HiveScanTest, IndexOfPartOfAGrownFileIsNotStored) {
   const std::string path = dir_.Write("log", Lines(300, "a"));
   TextDb t = MakeTextDb(path, 32766, 4);
   WaitComplete(*t.db);
+  // The scanner clones the database's reader under the reader's lock: holding it keeps the
+  // clone from being made until the file has grown. Both locks are taken in the program's own
+  // order, the database's first.
+  t.db->Lock();
   {
-    // The scanner clones the database's reader under its lock: holding it keeps the clone
-    // from being made until the file has grown.
     BlockFile::LockGuard hold(*t.file);
-    ASSERT_TRUE(t.db->Rescan(0));
+    EXPECT_TRUE(t.db->Rescan(0));
     dir_.Append("log", Lines(50, "b"));
   }
+  t.db->Unlock();
   WaitComplete(*t.db);
   EXPECT_EQ(t.db->GetLineCount(), 300u);
   EXPECT_EQ(ScanOnce(path), 350u);
