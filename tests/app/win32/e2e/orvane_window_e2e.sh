@@ -170,9 +170,19 @@ if [ -z "$dialog" ]; then
   failures=$((failures + 1))
 else
   shot open-dialog
-  timeout 10 xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
-  xdotool type --delay 60 other.txt
-  keys Return
+  # The dialog takes keys only once it has settled: type the name, and again while the dialog
+  # is still there (a name typed too early is lost).
+  for _ in 1 2 3; do
+    sleep 1
+    xdotool search --name '^Open$' >/dev/null 2>&1 || break
+    timeout 10 xdotool windowfocus --sync "$dialog" 2>/dev/null || xdotool windowfocus "$dialog"
+    xdotool type --delay 60 other.txt
+    keys Return
+    for _ in $(seq 50); do
+      xdotool search --name '^Open$' >/dev/null 2>&1 || break
+      sleep 0.1
+    done
+  done
   expect opened-other 30 row_is 2 '^other file line 1 +$'
   for _ in $(seq 100); do
     window=$(xdotool search --name '^other\.txt - Orvane 1\.0 ' 2>/dev/null | head -1)
