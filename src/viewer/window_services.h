@@ -28,8 +28,10 @@ struct ScrollBarInfo {
   friend bool operator==(const ScrollBarInfo&, const ScrollBarInfo&) = default;
 };
 
+// A window rectangle in screen pixels (right and bottom exclusive, as the system's own).
 struct WindowRect {
   std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const WindowRect&, const WindowRect&) = default;
 };
 
 enum class MessageIcon { kError, kWarning, kInformation };

@@ -9,10 +9,7 @@
 namespace orvane::viewer::win32 {
 
 // A window rectangle in screen pixels (right and bottom exclusive, as the system's RECT).
-struct PixelRect {
-  std::int32_t left = 0, top = 0, right = 0, bottom = 0;
-  friend bool operator==(const PixelRect&, const PixelRect&) = default;
-};
+using PixelRect = WindowRect;
 
 // The edge or corner being dragged (the system's WMSZ_* numbers).
 enum SizingEdge : int {

@@ -94,19 +94,25 @@ expect() {
 screen_has() { grep -q -- "$1" "$screen"; }
 row_is() { [[ "$(row "$1")" =~ $2 ]]; }
 keys() { xdotool key --delay 80 "$@"; }
+# find_window PATTERN TENTHS: the first window whose title matches, waiting up to TENTHS tenths of
+# a second (less when the program started last has ended); prints nothing when there is none.
+find_window() {
+  local found
+  for _ in $(seq "$2"); do
+    found=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    [ -n "$program_pid" ] && ! kill -0 "$program_pid" 2>/dev/null && return 1
+    sleep 0.1
+  done
+  return 1
+}
 
 cd "$out"
 "$wine" "$program" sample.txt </dev/null >"$out/program.log" 2>&1 &
 program_pid=$!
 
 title='sample.txt - Orvane 1.0 (80x25, Text)'
-window=
-for _ in $(seq 600); do
-  window=$(xdotool search --name "^sample\.txt - Orvane 1\.0 \(80x25, Text\)$" 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
+window=$(find_window '^sample\.txt - Orvane 1\.0 \(80x25, Text\)$' 600)
 if [ -z "$window" ]; then
   echo "FAILED: no window titled \"$title\""
   shot no-window
@@ -158,12 +164,7 @@ fi
 other=$out/other.txt
 seq 1 50 | sed 's/^/other file line /' >"$other"
 keys ctrl+o
-dialog=
-for _ in $(seq 200); do
-  dialog=$(xdotool search --name '^Open$' 2>/dev/null | head -1)
-  [ -n "$dialog" ] && break
-  sleep 0.1
-done
+dialog=$(find_window '^Open$' 200)
 if [ -z "$dialog" ]; then
   echo "FAILED: Ctrl+O showed no open-file dialog"
   shot open-no-dialog
@@ -184,11 +185,7 @@ else
     done
   done
   expect opened-other 30 row_is 2 '^other file line 1 +$'
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^other\.txt - Orvane 1\.0 ' 2>/dev/null | head -1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  window=$(find_window '^other\.txt - Orvane 1\.0 ' 100)
   [ -n "$window" ] || { echo "FAILED: no window titled other.txt after Ctrl+O"; failures=$((failures + 1)); }
   timeout 10 xdotool windowfocus --sync "$window" 2>/dev/null || xdotool windowfocus "$window"
 fi
@@ -231,12 +228,7 @@ rm -f "$writer_done" "$screen"
   for _ in $(seq 600); do [ -e "$writer_done" ] && break; sleep 0.1; done
 } | "$wine" "$program" "?wrap=on" >"$out/program-stdin.log" 2>&1 &
 program_pid=$!
-window=
-for _ in $(seq 300); do
-  window=$(xdotool search --name '^_\$orv[0-9a-z]{16}\.tmp - Orvane 1\.0 ' 2>/dev/null | head -1)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
+window=$(find_window '^_\$orv[0-9a-z]{16}\.tmp - Orvane 1\.0 ' 300)
 if [ -z "$window" ]; then
   echo "FAILED: no window for standard input"
   shot stdin-no-window
