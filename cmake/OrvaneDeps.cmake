@@ -46,10 +46,12 @@ endif()
 
 if(ORVANE_HAVE_GTEST)
 # Support code shared by all test binaries (temp folders, fixture files) plus gtest_main.
+# GoogleMock is linked only into the test binaries whose sources use it (orvane_module), so
+# presets that need none never compile it.
 file(GLOB ORVANE_TESTSUPPORT_SRCS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
 add_library(orvane_testsupport STATIC ${ORVANE_TESTSUPPORT_SRCS})
 target_include_directories(orvane_testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(orvane_testsupport PUBLIC GTest::gtest GTest::gmock GTest::gtest_main orvane_platform orvane_system)
+target_link_libraries(orvane_testsupport PUBLIC GTest::gtest GTest::gtest_main orvane_platform orvane_system)
 endif()
 
 # PCRE2 through its POSIX interface. Natively from the system (libpcre2-dev); for MinGW from
