@@ -29,7 +29,9 @@ set(ORVANE_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 set(ORVANE_UNITY_EXCLUDE
   tests/engine/block_file_async_test.cpp              # kShift, kBlock as in block_file_test.cpp
   tests/console/win32/keyboard_input_driver_test.cpp  # Drain() as in gdi_selection_test.cpp
+  tests/console/win32/gdi_console_test.cpp            # RowText() beside console_fixture.h's
 )
+
 set(ORVANE_WARNINGS -Wall -Wextra)
 if(ORVANE_WERROR)
   list(APPEND ORVANE_WARNINGS -Werror)
@@ -137,6 +139,10 @@ function(orvane_module name)
     add_executable(${exe} ${exe_srcs})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_options(${exe} PRIVATE ${ORVANE_WARNINGS})
+    # Test code is built to compile quickly rather than run fast: -Og in place of -O2 saves
+    # about a third of its compile time. The libraries under test keep the configuration's
+    # optimisation; the sanitizer builds are -O1 throughout.
+    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
     target_link_libraries(${exe} PRIVATE ${lib} orvane_testsupport)
     file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.h)
     foreach(f IN LISTS tests test_files)
