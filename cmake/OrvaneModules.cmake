@@ -30,6 +30,7 @@ set(ORVANE_UNITY_EXCLUDE
   tests/engine/block_file_async_test.cpp              # kShift, kBlock as in block_file_test.cpp
   tests/console/win32/keyboard_input_driver_test.cpp  # Drain() as in gdi_selection_test.cpp
   tests/console/win32/gdi_console_test.cpp            # RowText() beside console_fixture.h's
+  tests/viewer/file_view_flow_test.cpp                # NumberedLines() beside commands_test_util.h's
 )
 
 set(ORVANE_WARNINGS -Wall -Wextra)
