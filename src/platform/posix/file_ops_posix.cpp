@@ -6,11 +6,12 @@
 #include <cstdio>
 
 #include "platform/file_ops.h"
+#include "platform/posix/syscall_hooks.h"
 
 namespace orvane::platform {
 
 bool RenameReplacing(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  return posix::Syscalls().rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool TrySetCompression(const std::string& path) {
