@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -38,10 +39,11 @@ class ReadFaults {
     static Plan p;
     return p;
   }
-  // The file descriptor opened with O_DIRECT while refuseDirect is set, until F_SETFL clears it.
-  static std::atomic<int>& directFd() {
-    static std::atomic<int> fd{-1};
-    return fd;
+  // The file descriptors opened with O_DIRECT while refuseDirect is set, until F_SETFL clears
+  // the flag (-1: a free slot).
+  static std::array<std::atomic<int>, 8>& directFds() {
+    static std::array<std::atomic<int>, 8> fds;
+    return fds;
   }
 
  private:
@@ -56,10 +58,26 @@ class ReadFaults {
     p.endAt = ~std::uint64_t{0};
     p.refuseDirect = false;
     p.reads = 0;
-    directFd() = -1;
+    for (auto& fd : directFds()) fd = -1;
   }
 
-  static bool IsDirect(int fd) { return fd >= 0 && directFd().load() == fd; }
+  static bool IsDirect(int fd) {
+    for (const auto& slot : directFds())
+      if (fd >= 0 && slot.load() == fd) return true;
+    return false;
+  }
+  static void MarkDirect(int fd) {
+    for (auto& slot : directFds()) {
+      int free = -1;
+      if (slot.compare_exchange_strong(free, fd)) return;
+    }
+  }
+  static void ClearDirect(int fd) {
+    for (auto& slot : directFds()) {
+      int mine = fd;
+      slot.compare_exchange_strong(mine, -1);
+    }
+  }
 
   // The error this read fails with, or 0.
   static int TakeFailure() {
@@ -85,7 +103,7 @@ class ReadFaults {
   static int Open(const char* path, int flags, mode_t mode) {
     if (!(flags & O_DIRECT) || !plan().refuseDirect) return T().open.real(path, flags, mode);
     const int fd = T().open.real(path, flags & ~O_DIRECT, mode);
-    if (fd >= 0) directFd() = fd;
+    if (fd >= 0) MarkDirect(fd);
     return fd;
   }
   static int Fcntl(int fd, int cmd, int arg) {
@@ -94,7 +112,7 @@ class ReadFaults {
       const int fl = T().fcntl.real(fd, cmd, arg);
       return fl < 0 ? fl : fl | O_DIRECT;
     }
-    if (cmd == F_SETFL && !(arg & O_DIRECT)) directFd() = -1;
+    if (cmd == F_SETFL && !(arg & O_DIRECT)) ClearDirect(fd);
     return T().fcntl.real(fd, cmd, arg & ~O_DIRECT);
   }
   static ssize_t Pread(int fd, void* buffer, size_t count, off_t offset) {
