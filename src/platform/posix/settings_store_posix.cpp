@@ -360,7 +360,7 @@ bool ReplaceFileAtomically(const std::string& folder, const std::string& path,
   int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600: settings are the user's own
   if (fd < 0) return false;
   bool ok = WriteAll(fd, text) && Syscalls().fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
+  ok = Syscalls().close(fd) == 0 && ok;
   if (ok) ok = Syscalls().rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());

@@ -47,6 +47,7 @@ struct SyscallTable {
   using ReadFn = ssize_t (*)(int fd, void* buffer, size_t count);
   using WriteFn = ssize_t (*)(int fd, const void* buffer, size_t count);
   using FsyncFn = int (*)(int fd);
+  using CloseFn = int (*)(int fd);
   using RenameFn = int (*)(const char* from, const char* to);
   // The kernel ring (where the build has it). ring_submit pushes the queued entries: the count
   // submitted, or minus an errno. ring_result sees each completed read before it is used: the
@@ -61,6 +62,7 @@ struct SyscallTable {
   SyscallSlot<ReadFn> read;
   SyscallSlot<WriteFn> write;
   SyscallSlot<FsyncFn> fsync;
+  SyscallSlot<CloseFn> close;  // of files written (a deferred write error shows here)
   SyscallSlot<RenameFn> rename;
   SyscallSlot<RingSubmitFn> ring_submit;
   SyscallSlot<RingResultFn> ring_result;

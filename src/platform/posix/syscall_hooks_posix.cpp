@@ -25,6 +25,7 @@ ssize_t RealPreadv(int fd, const iovec* iov, int iovcnt, off_t offset) {
 ssize_t RealRead(int fd, void* buffer, size_t count) { return ::read(fd, buffer, count); }
 ssize_t RealWrite(int fd, const void* buffer, size_t count) { return ::write(fd, buffer, count); }
 int RealFsync(int fd) { return ::fsync(fd); }
+int RealClose(int fd) { return ::close(fd); }
 int RealRename(const char* from, const char* to) { return std::rename(from, to); }
 
 #if defined(ORVANE_HAVE_LIBURING)
@@ -44,6 +45,7 @@ constinit SyscallTable g_syscalls{
     SyscallSlot<SyscallTable::ReadFn>(&RealRead),
     SyscallSlot<SyscallTable::WriteFn>(&RealWrite),
     SyscallSlot<SyscallTable::FsyncFn>(&RealFsync),
+    SyscallSlot<SyscallTable::CloseFn>(&RealClose),
     SyscallSlot<SyscallTable::RenameFn>(&RealRename),
     SyscallSlot<SyscallTable::RingSubmitFn>(&RealRingSubmit),
     SyscallSlot<SyscallTable::RingResultFn>(&RealRingResult),
