@@ -138,6 +138,7 @@ void FinishSynchronously(ReadOnlyFile& file, std::uint64_t offset, void* buffer,
 // One read queued to the ring; its address is the ring entry's user data.
 struct RingRead {
   ReadOnlyFile* file;
+  int fd;  // the file's descriptor when the read was queued
   std::uint64_t offset;
   void* buffer;
   std::uint32_t count;
@@ -169,8 +170,9 @@ struct Ring {
       sqe = io_uring_get_sqe(&ring);
       if (!sqe) return false;
     }
-    auto* read = new RingRead{&file, offset, buffer, count, completion, context};
-    io_uring_prep_read(sqe, static_cast<int>(file.NativeHandle()), buffer, count, offset);
+    const int fd = static_cast<int>(file.NativeHandle());
+    auto* read = new RingRead{&file, fd, offset, buffer, count, completion, context};
+    io_uring_prep_read(sqe, fd, buffer, count, offset);
     io_uring_sqe_set_data(sqe, read);
     ++inFlight;
     // A failed submit leaves the entry queued; the next submit takes it along.
@@ -206,8 +208,8 @@ struct Ring {
     std::vector<Done> done;
     while (io_uring_peek_cqe(&ring, &cqe) == 0) {
       auto* read = static_cast<RingRead*>(io_uring_cqe_get_data(cqe));
-      done.push_back({read, posix::Syscalls().ring_result(static_cast<int>(read->file->NativeHandle()),
-                                                          read->offset, read->count, cqe->res)});
+      done.push_back(
+          {read, posix::Syscalls().ring_result(read->fd, read->offset, read->count, cqe->res)});
       io_uring_cqe_seen(&ring, cqe);
       --inFlight;
     }
