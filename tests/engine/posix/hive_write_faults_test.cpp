@@ -42,16 +42,14 @@ std::string Bytes(const fs::path& p) {
 TEST(HiveWriteFaults, FailedWriteKeepsTheOldIndexAndLeavesNoTemporary) {
   struct Case {
     const char* name;
-    int createErrno, writeErrno;
-    std::int64_t writeBudget;
-    int closeErrno, renameErrno;
+    WriteFaults::Faults faults;
   };
   const Case cases[] = {
-      {"temporary cannot be created", EACCES, 0, 0, 0, 0},
-      {"disk full at the first write", 0, ENOSPC, 0, 0, 0},
-      {"disk full half-way", 0, ENOSPC, 100, 0, 0},
-      {"close reports a deferred error", 0, 0, 0, EIO, 0},
-      {"rename fails", 0, 0, 0, 0, EACCES},
+      {"temporary cannot be created", {.createErrno = EACCES}},
+      {"disk full at the first write", {.writeErrno = ENOSPC}},
+      {"disk full half-way", {.writeErrno = ENOSPC, .writeBudget = 100}},
+      {"close reports a deferred error", {.closeErrno = EIO}},
+      {"rename fails", {.renameErrno = EACCES}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -61,13 +59,7 @@ TEST(HiveWriteFaults, FailedWriteKeepsTheOldIndexAndLeavesNoTemporary) {
     ASSERT_TRUE(WriteHiveFile(path, old, false));
     const std::string before = Bytes(path);
     {
-      WriteFaults faults;
-      WriteFaults::Plan& p = WriteFaults::plan();
-      p.createErrno = c.createErrno;
-      p.writeErrno = c.writeErrno;
-      p.writeBudget = c.writeBudget;
-      p.closeErrno = c.closeErrno;
-      p.renameErrno = c.renameErrno;
+      WriteFaults faults(c.faults);
       EXPECT_FALSE(WriteHiveFile(path, Sample(300, 7000), false));
     }
     EXPECT_EQ(Bytes(path), before);

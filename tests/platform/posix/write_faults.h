@@ -1,8 +1,8 @@
 // A failing file system for the platform's file writes, installed below the platform seam
 // through the system call table: creating a file refused, a disk that fills up after some
 // bytes, a failed flush, a close that reports a deferred write error, a failed rename, and an
-// existing file that cannot be read. One WriteFaults object at a time; the plan starts with
-// nothing failing, and its fields may be set at any time.
+// existing file that cannot be read. One WriteFaults object at a time; the plan starts with the
+// faults given, and its fields may be changed at any time.
 #pragma once
 #include <fcntl.h>
 
@@ -27,10 +27,22 @@ class WriteFaults {
     std::atomic<int> readErrno{0};
   };
 
-  WriteFaults() {
+  // The faults to start with, as plain values for tables of cases.
+  struct Faults {
+    int createErrno = 0, writeErrno = 0;
+    std::int64_t writeBudget = 0;
+    int fsyncErrno = 0, closeErrno = 0, renameErrno = 0, readErrno = 0;
+  };
+
+  explicit WriteFaults(const Faults& f) {
     Plan& p = plan();
-    p.createErrno = p.writeErrno = p.fsyncErrno = p.closeErrno = p.renameErrno = p.readErrno = 0;
-    p.writeBudget = 0;
+    p.createErrno = f.createErrno;
+    p.writeErrno = f.writeErrno;
+    p.writeBudget = f.writeBudget;
+    p.fsyncErrno = f.fsyncErrno;
+    p.closeErrno = f.closeErrno;
+    p.renameErrno = f.renameErrno;
+    p.readErrno = f.readErrno;
   }
   WriteFaults(const WriteFaults&) = delete;
   WriteFaults& operator=(const WriteFaults&) = delete;

@@ -43,20 +43,18 @@ StoreValue Dword(const std::string& name, std::uint32_t v) {
 TEST(SettingsWriteFaults, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   struct Case {
     const char* name;
-    int writeErrno;
-    std::int64_t writeBudget;
-    int fsyncErrno, closeErrno, renameErrno, readErrno;
-    bool linked;  // the settings file is a link to a file in another folder
+    WriteFaults::Faults faults;
+    bool linked = false;  // the settings file is a link to a file in another folder
   };
   const Case cases[] = {
-      {"disk full at the first write", ENOSPC, 0, 0, 0, 0, 0, false},
-      {"disk full half-way", ENOSPC, 20, 0, 0, 0, 0, false},
-      {"write error", EIO, 0, 0, 0, 0, 0, false},
-      {"flush fails", 0, 0, EIO, 0, 0, 0, false},
-      {"close reports a deferred error", 0, 0, 0, EDQUOT, 0, 0, false},
-      {"rename fails", 0, 0, 0, 0, EACCES, 0, false},
-      {"rename fails at a linked file's target", 0, 0, 0, 0, EIO, 0, true},
-      {"existing file cannot be read", 0, 0, 0, 0, 0, EIO, false},
+      {"disk full at the first write", {.writeErrno = ENOSPC}},
+      {"disk full half-way", {.writeErrno = ENOSPC, .writeBudget = 20}},
+      {"write error", {.writeErrno = EIO}},
+      {"flush fails", {.fsyncErrno = EIO}},
+      {"close reports a deferred error", {.closeErrno = EDQUOT}},
+      {"rename fails", {.renameErrno = EACCES}},
+      {"rename fails at a linked file's target", {.renameErrno = EIO}, true},
+      {"existing file cannot be read", {.readErrno = EIO}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -75,14 +73,7 @@ TEST(SettingsWriteFaults, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     const std::string before = ReadText(file);
     const auto namesBefore = FileNames(file.parent_path());
     {
-      WriteFaults faults;
-      WriteFaults::Plan& p = WriteFaults::plan();
-      p.writeErrno = c.writeErrno;
-      p.writeBudget = c.writeBudget;
-      p.fsyncErrno = c.fsyncErrno;
-      p.closeErrno = c.closeErrno;
-      p.renameErrno = c.renameErrno;
-      p.readErrno = c.readErrno;
+      WriteFaults faults(c.faults);
       EXPECT_FALSE(WriteSettingsKey(root, "SOFTWARE\\Orvane", {Dword("TabSize", 8)}));
     }
     EXPECT_EQ(ReadText(file), before);
