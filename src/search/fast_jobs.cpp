@@ -13,7 +13,8 @@ std::unique_ptr<CandidateJobs> CandidateJobs::ForStep(SearchState& state, engine
   const CandidatePlan plan = PlanFor(*state.matcher, source.GetParser());
   if (!plan.usable || plan.Longest() >= RawReader::kRunBytes / 4) return nullptr;
   if (!state.rawReader) state.rawReader = std::make_shared<RawReader>();
-  if (!state.rawReader->Open(source.File()->FileName())) return nullptr;
+  engine::BlockFile& file = *source.File();
+  if (!state.rawReader->Open(file.FileName(), file.GetHandle())) return nullptr;
   return std::unique_ptr<CandidateJobs>(new CandidateJobs(*state.matcher, source, *state.rawReader, plan));
 }
 

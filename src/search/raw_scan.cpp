@@ -5,16 +5,19 @@
 
 namespace orvane::search {
 
-bool RawReader::Open(const std::string& name) {
-  if (file_.IsOpen() && name == name_) return true;
-  file_.Close();
-  name_.clear();
-  platform::OpenFlags flags;
-  flags.sequential = true;
-  std::uint32_t error = 0;
-  if (!file_.Open(name, flags, &error)) return false;
-  name_ = name;
-  return true;
+bool RawReader::Open(const std::string& name, const platform::ReadOnlyFile& viewed) {
+  if (!file_.IsOpen() || name != name_) {
+    file_.Close();
+    name_.clear();
+    platform::OpenFlags flags;
+    flags.sequential = true;
+    std::uint32_t error = 0;
+    if (!file_.Open(name, flags, &error)) return false;
+    name_ = name;
+  }
+  platform::FileInformation mine, theirs;
+  if (!file_.GetInformation(&mine) || !viewed.GetInformation(&theirs)) return false;
+  return mine.volumeSerial == theirs.volumeSerial && mine.fileIndex == theirs.fileIndex;
 }
 
 bool RawReader::Read(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) {

@@ -19,8 +19,10 @@ class RawReader {
  public:
   static constexpr std::uint32_t kRunBytes = 1u << 18;
 
-  // Opens the file by name, or keeps the handle when it is already open on that name.
-  bool Open(const std::string& name);
+  // Opens the file by name, or keeps the handle when it is already open on that name; false
+  // (and nothing to read) unless it is the same file as `viewed` (volume and file index): a
+  // file renamed away and replaced by another of the same name must not be read for it.
+  bool Open(const std::string& name, const platform::ReadOnlyFile& viewed);
   // Reads up to count bytes at offset into buffer; a short read only at the end of the file.
   bool Read(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got);
   // A buffer of kRunBytes for the caller's window, kept with the reader.

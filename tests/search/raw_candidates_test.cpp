@@ -4,6 +4,7 @@
 // pattern gives, and that lines without a candidate are never built.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <memory>
@@ -358,6 +359,20 @@ TEST_F(RawCandidatesTest, LinesWithoutACandidateAreNotBuilt) {
   EXPECT_EQ(raw.terms[0], (MatchRanges{{1, 4}}));
   ASSERT_FALSE(raw.statuses.empty());
   EXPECT_EQ(raw.statuses[0], "Could not find search text.");  // downward on from the hit
+}
+
+// The search reads the file by its name: a file that took the viewed file's name since it was
+// opened is not read in its place.
+TEST_F(RawCandidatesTest, AnotherFileUnderTheViewedFilesNameIsNotRead) {
+  std::string content;
+  for (int i = 0; i < 400; ++i) content += i == 250 ? "the NEEDLE is here\n" : "nothing to see here\n";
+  const std::string path = dir.Write("viewed", content);
+  Db d = OpenDb(path, kText, 32766, false, 8);
+  if (std::rename(path.c_str(), (path + ".old").c_str()) != 0) GTEST_SKIP() << "the open file cannot be renamed here";
+  dir.Write("viewed", std::string(content.size(), 'x'));
+  const Trail raw = Follow(d, "NEEDLE", kSearchLiteral, true, true, 16);
+  ASSERT_FALSE(raw.lines.empty());
+  EXPECT_EQ(raw.lines[0], 250u);
 }
 
 }  // namespace
