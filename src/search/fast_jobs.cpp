@@ -4,23 +4,35 @@
 
 #include "engine/block_file.h"
 #include "engine/line_access.h"
+#include "platform/clock.h"
 #include "search/candidate_plan.h"
 
 namespace orvane::search::detail {
 
-std::unique_ptr<CandidateJobs> CandidateJobs::ForStep(SearchState& state, engine::CFileLinesDB& source) {
+std::unique_ptr<CandidateJobs> CandidateJobs::ForStep(SearchState& state, engine::CFileLinesDB& source,
+                                                      std::uint32_t sliceMs) {
   if (!state.rawPrefilter || !state.matcher || !source.File()) return nullptr;
   const CandidatePlan plan = PlanFor(*state.matcher, source.GetParser());
   if (!plan.usable || plan.Longest() >= RawReader::kRunBytes / 4) return nullptr;
   if (!state.rawReader) state.rawReader = std::make_shared<RawReader>();
   engine::BlockFile& file = *source.File();
   if (!state.rawReader->Open(file.FileName(), file.GetHandle())) return nullptr;
-  return std::unique_ptr<CandidateJobs>(new CandidateJobs(*state.matcher, source, *state.rawReader, plan));
+  return std::unique_ptr<CandidateJobs>(new CandidateJobs(*state.matcher, source, *state.rawReader, plan, sliceMs));
 }
 
 std::uint64_t CandidateJobs::LinesPerRun() const {
   const double average = source_.GetAverageLineBytes();
-  return static_cast<std::uint64_t>(static_cast<double>(kRunBytes) / std::max(average, 16.0));
+  return static_cast<std::uint64_t>(static_cast<double>(runBytes_) / std::max(average, 16.0));
+}
+
+void CandidateJobs::Timed(std::uint32_t since) {
+  // Runs that build many candidate lines take longer than their bytes suggest; the next run is
+  // sized so that the step still ends close to its slice.
+  const std::uint32_t took = platform::TickCount() - since;
+  if (took * 4 <= sliceMs_ && runBytes_ < kMostRunBytes)
+    runBytes_ *= 2;
+  else if (took * 2 > sliceMs_ && runBytes_ > kLeastRunBytes)
+    runBytes_ /= 2;
 }
 
 std::uint64_t CandidateJobs::AlignedJobs(std::uint64_t from, std::uint64_t perJob, std::uint64_t most,
@@ -117,7 +129,9 @@ std::optional<bool> CandidateJobs::Down(SearchState& state, std::uint64_t perJob
   std::uint64_t a = 0, b = 0;
   if (!source_.LineToOffset(from, &a) || !source_.LineToOffset(g, &b)) return std::nullopt;
   JobResult found;
+  const std::uint32_t t0 = platform::TickCount();
   if (!DownRange(from, g, perJob, a, b, limit, ranges, &found)) return std::nullopt;
+  Timed(t0);
   *result = found;
   *atEnd = false;
   state.nextSearchLine = found.found ? found.hit + 1 : g;
@@ -142,12 +156,14 @@ std::optional<bool> CandidateJobs::Up(SearchState& state, std::uint64_t perJob, 
     if (bytes == 0 || !source_.LineToOffset(limit - 1, &eAt)) return std::nullopt;
     eAt += bytes;
   }
+  // Below the last known line, the logical line of e - 1 runs on to its line feed.
   std::uint64_t end = eAt;
   std::uint8_t last = 0;
   if (!scan_.ByteAt(eAt - 1, &last)) return std::nullopt;
-  if (last != 10 && !scan_.LineEndAfter(eAt, &end)) return std::nullopt;
+  if (e < limit && last != 10 && !scan_.LineEndAfter(eAt, &end)) return std::nullopt;
 
   // The logical lines with a candidate, in file order; then tested from the bottom up.
+  const std::uint32_t t0 = platform::TickCount();
   std::vector<std::uint64_t> starts;
   std::uint64_t pos = a, at = 0, c = 0;
   while (pos < end && scan_.NextCandidate(pos, end, &at)) {
@@ -167,6 +183,7 @@ std::optional<bool> CandidateJobs::Up(SearchState& state, std::uint64_t perJob, 
       }
     }
   }
+  Timed(t0);
   *result = found;
   *atEnd = false;
   state.nextSearchLine = found.found ? (found.hit > 0 ? found.hit - 1 : 0) : g - 1;

@@ -16,6 +16,7 @@
 //
 // Threads: the viewer thread, inside a search step (the text source's lock held).
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,12 +31,18 @@ namespace orvane::search::detail {
 
 class CandidateJobs {
  public:
-  // Bytes of the file one call of Down or Up covers, about (whole jobs of lines).
-  static constexpr std::uint64_t kRunBytes = std::uint64_t{8} << 20;
+  // Bytes of the file one call of Down or Up covers, about (whole jobs of lines): the first
+  // run of a step covers kFirstRunBytes, later ones twice or half as many as the one before
+  // as it took little or much of the slice.
+  static constexpr std::uint64_t kFirstRunBytes = std::uint64_t{1} << 20;
+  static constexpr std::uint64_t kLeastRunBytes = std::uint64_t{64} << 10;
+  static constexpr std::uint64_t kMostRunBytes = std::uint64_t{16} << 20;
 
   // Null when this step cannot use candidates: the prefilter is off, the parser kind has no
   // byte map, the pattern requires no faithful string, or the file cannot be opened by name.
-  static std::unique_ptr<CandidateJobs> ForStep(SearchState& state, engine::CFileLinesDB& source);
+  // sliceMs: the step's time slice.
+  static std::unique_ptr<CandidateJobs> ForStep(SearchState& state, engine::CFileLinesDB& source,
+                                                std::uint32_t sliceMs);
 
   // Whole downward jobs of perJob lines from state.nextSearchLine, ending before the last
   // known line. Nothing when they cannot be run (the last job is always plain); else, as a
@@ -48,13 +55,15 @@ class CandidateJobs {
 
  private:
   CandidateJobs(SearchMatcher& matcher, engine::CFileLinesDB& source, RawReader& reader,
-                const CandidatePlan& plan)
-      : matcher_(matcher), source_(source), scan_(reader, plan) {}
+                const CandidatePlan& plan, std::uint32_t sliceMs)
+      : matcher_(matcher), source_(source), scan_(reader, plan), sliceMs_(std::max<std::uint32_t>(sliceMs, 1)) {}
 
   // The display line that starts at byte offset `offset`; false when no line below limit does.
   bool LineAt(std::uint64_t offset, std::uint64_t limit, std::uint64_t* line);
-  // Lines in about kRunBytes of the file.
+  // Lines in about runBytes_ of the file.
   std::uint64_t LinesPerRun() const;
+  // Sizes the next run by the time this one took since `since` (a TickCount).
+  void Timed(std::uint32_t since);
   // How many jobs of perJob lines from line `from` in the direction (+1, -1) to run at once: at
   // most `most`, about LinesPerRun() lines, preferably ending on a chunk's first line, whose
   // offset is known without parsing the chunk.
@@ -73,6 +82,8 @@ class CandidateJobs {
   RawScan scan_;
   std::vector<engine::SeekPoint> seeks_;  // taken once per step, when first needed
   bool haveSeeks_ = false;
+  std::uint32_t sliceMs_;
+  std::uint64_t runBytes_ = kFirstRunBytes;
 };
 
 }  // namespace orvane::search::detail

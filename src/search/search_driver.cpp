@@ -244,7 +244,7 @@ void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::Bl
   try {
     SourceLock lock(textSource);
     const std::uint64_t limit = textSource.GetLineCount();
-    const std::unique_ptr<detail::CandidateJobs> fast = detail::CandidateJobs::ForStep(state, textSource);
+    const std::unique_ptr<detail::CandidateJobs> fast = detail::CandidateJobs::ForStep(state, textSource, settings.sliceMs);
     // Jobs through raw candidates read the file themselves; the block reader is not asked.
     if (settings.prefetching && !fast) PrefetchAhead(state, settings, textSource, file);
     host.PostRedrawInfo();  // the bar shows how far the search has come
