@@ -83,19 +83,22 @@ std::size_t CandidateFinder::FindScalar(const std::uint8_t* data, std::size_t n,
 namespace {
 
 // The block loop (candidate_blocks.inc) is compiled once per vector unit, each copy with its
-// unit's operations and target.
+// unit's register type and operations (intrinsics _mm<P>_..._si<B>) under its target.
+#define ORVANE_BYTE_VECTOR_OPS(P, B)                                                                  \
+  using V = __m##B##i;                                                                                \
+  inline V Load(const std::uint8_t* p) { return _mm##P##_loadu_si##B(reinterpret_cast<const V*>(p)); } \
+  inline V Set(std::uint8_t b) { return _mm##P##_set1_epi8(static_cast<char>(b)); }                   \
+  inline V Zero() { return _mm##P##_setzero_si##B(); }                                                \
+  inline V Eq(V a, V b) { return _mm##P##_cmpeq_epi8(a, b); }                                         \
+  inline V Or(V a, V b) { return _mm##P##_or_si##B(a, b); }                                           \
+  inline V And(V a, V b) { return _mm##P##_and_si##B(a, b); }                                         \
+  inline V AndNot(V a, V b) { return _mm##P##_andnot_si##B(a, b); } /* ~a & b */                      \
+  inline std::uint32_t Mask(V a) { return static_cast<std::uint32_t>(_mm##P##_movemask_epi8(a)); }
+
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
-using V = __m256i;
-inline V Load(const std::uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
-inline V Set(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
-inline V Zero() { return _mm256_setzero_si256(); }
-inline V Eq(V a, V b) { return _mm256_cmpeq_epi8(a, b); }
-inline V Or(V a, V b) { return _mm256_or_si256(a, b); }
-inline V And(V a, V b) { return _mm256_and_si256(a, b); }
-inline V AndNot(V a, V b) { return _mm256_andnot_si256(a, b); }  // ~a & b
-inline std::uint32_t Mask(V a) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(a)); }
+ORVANE_BYTE_VECTOR_OPS(256, 256)
 #include "search/candidate_blocks.inc"
 }  // namespace avx2
 #pragma GCC pop_options
@@ -103,27 +106,22 @@ inline std::uint32_t Mask(V a) { return static_cast<std::uint32_t>(_mm256_movema
 #pragma GCC push_options
 #pragma GCC target("sse2")
 namespace sse2 {
-using V = __m128i;
-inline V Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const V*>(p)); }
-inline V Set(std::uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
-inline V Zero() { return _mm_setzero_si128(); }
-inline V Eq(V a, V b) { return _mm_cmpeq_epi8(a, b); }
-inline V Or(V a, V b) { return _mm_or_si128(a, b); }
-inline V And(V a, V b) { return _mm_and_si128(a, b); }
-inline V AndNot(V a, V b) { return _mm_andnot_si128(a, b); }  // ~a & b
-inline std::uint32_t Mask(V a) { return static_cast<std::uint32_t>(_mm_movemask_epi8(a)); }
+ORVANE_BYTE_VECTOR_OPS(, 128)
 #include "search/candidate_blocks.inc"
 }  // namespace sse2
 #pragma GCC pop_options
 
-enum class Unit { kNone, kSse2, kAvx2 };
+#undef ORVANE_BYTE_VECTOR_OPS
 
+using Unit = CandidateFinder::Unit;
+
+// What the processor has: kPlain when no vector unit is usable.
 Unit BestUnit() {
   static const Unit unit = [] {
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) return Unit::kAvx2;
     if (__builtin_cpu_supports("sse2")) return Unit::kSse2;
-    return Unit::kNone;
+    return Unit::kPlain;
   }();
   return unit;
 }
@@ -133,18 +131,21 @@ Unit BestUnit() {
 #endif
 
 std::size_t CandidateFinder::Find(const std::uint8_t* data, std::size_t n, std::size_t from,
-                                  std::size_t limit, bool more) const {
+                                  std::size_t limit, bool more, Unit unit) const {
   std::size_t i = from;
 #if defined(ORVANE_X86_VECTORS)
   if (probes_.size() <= kMostVectorProbes && dropList_.size() <= kMostVectorDrops) {
+    // A lesser unit than asked for is fine; a better one than the processor has is not.
+    const Unit best = BestUnit();
+    if (unit == Unit::kBest || (unit == Unit::kAvx2 && best != Unit::kAvx2)) unit = best;
+    if (unit == Unit::kSse2 && best == Unit::kPlain) unit = Unit::kPlain;
     bool found = false;
-    switch (BestUnit()) {
-      case Unit::kAvx2: i = avx2::Run(*this, data, n, i, limit, more, &found); break;
-      case Unit::kSse2: i = sse2::Run(*this, data, n, i, limit, more, &found); break;
-      case Unit::kNone: break;
-    }
+    if (unit == Unit::kAvx2) i = avx2::Run(*this, data, n, i, limit, more, &found);
+    if (unit == Unit::kSse2) i = sse2::Run(*this, data, n, i, limit, more, &found);
     if (found) return i;
   }
+#else
+  (void)unit;
 #endif
   return FindScalar(data, n, i, limit, more);
 }

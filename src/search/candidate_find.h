@@ -25,13 +25,17 @@ class CandidateFinder {
     const Needle* needle = nullptr;
   };
 
+  // The vector unit a search uses: the best one the processor has, or a lesser one (for
+  // tests, which compare them all).
+  enum class Unit { kBest, kAvx2, kSse2, kPlain };
+
   explicit CandidateFinder(const CandidatePlan& plan);
 
   // The first position p in [from, limit) where a needle begins (all of it within data[0, n))
   // or a drop byte stands whose next byte is not a line feed (a drop byte at n - 1 counts only
   // when `more` says data follows the buffer); limit when there is none. limit <= n.
   std::size_t Find(const std::uint8_t* data, std::size_t n, std::size_t from, std::size_t limit,
-                   bool more) const;
+                   bool more, Unit unit = Unit::kBest) const;
   // Bytes past a position that deciding it may look at: a caller scanning a stream in pieces
   // keeps this many bytes of overlap.
   std::size_t Reach() const { return reach_; }

@@ -17,6 +17,7 @@
 #include "engine/parser_registry.h"
 #include "match_test_util.h"
 #include "platform/clock.h"
+#include "search/candidate_find.h"
 #include "search/candidate_plan.h"
 #include "search/case_tables.h"
 #include "search/raw_scan.h"
@@ -373,6 +374,46 @@ TEST_F(RawCandidatesTest, AnotherFileUnderTheViewedFilesNameIsNotRead) {
   const Trail raw = Follow(d, "NEEDLE", kSearchLiteral, true, true, 16);
   ASSERT_FALSE(raw.lines.empty());
   EXPECT_EQ(raw.lines[0], 250u);
+}
+
+// Every vector unit finds the first candidate a byte-by-byte reading finds: needles with and
+// without case partners, drop bytes before line feeds, candidates at the ends of the buffer.
+TEST_F(RawCandidatesTest, VectorUnitsFindWhatAPlainReadingFinds) {
+  const std::uint8_t alphabet[] = {'a', 'A', 'b', 'B', '\r', 0, '\n', 'x', 0xC4, 0xE4};
+  std::mt19937 rng(99);
+  const auto pick = [&] { return alphabet[rng() % std::size(alphabet)]; };
+  for (int round = 0; round < 3000; ++round) {
+    CandidatePlan plan;
+    plan.usable = true;
+    for (std::size_t k = 0, needles = 1 + rng() % 3; k < needles; ++k) {
+      Needle needle(1 + rng() % 6);
+      for (NeedleByte& b : needle) {
+        b.a = pick();
+        b.b = rng() % 3 == 0 ? pick() : b.a;
+      }
+      plan.needles.push_back(needle);
+    }
+    if (rng() % 2) plan.drop[13] = plan.drop[0] = true;
+    std::vector<std::uint8_t> data(rng() % 200);
+    for (std::uint8_t& c : data) c = rng() % 4 == 0 ? pick() : static_cast<std::uint8_t>('0' + rng() % 10);
+    const std::size_t n = data.size();
+    const std::size_t limit = n - (n > 0 ? rng() % (n / 4 + 1) : 0);
+    const std::size_t from = limit > 0 ? rng() % (limit / 2 + 1) : 0;
+    const bool more = rng() % 2;
+    std::size_t expected = limit;
+    for (std::size_t p = from; p < limit && expected == limit; ++p) {
+      if (plan.drop[data[p]] && (p + 1 < n ? data[p + 1] != 10 : more)) expected = p;
+      for (const Needle& needle : plan.needles) {
+        std::size_t j = 0;
+        while (j < needle.size() && p + j < n && needle[j].Accepts(data[p + j])) ++j;
+        if (j == needle.size()) expected = p;
+      }
+    }
+    const CandidateFinder finder(plan);
+    for (auto unit : {CandidateFinder::Unit::kPlain, CandidateFinder::Unit::kSse2, CandidateFinder::Unit::kAvx2})
+      ASSERT_EQ(finder.Find(data.data(), n, from, limit, more, unit), expected)
+          << "round " << round << " unit " << static_cast<int>(unit);
+  }
 }
 
 }  // namespace
