@@ -141,6 +141,13 @@ std::string AcrossRuns(std::mt19937& rng) {
   return s + "bKx";
 }
 
+// Lines of bytes of every value (line feeds included), so that case pairs of every byte meet.
+std::string EveryByte(std::mt19937& rng) {
+  std::string s;
+  for (int i = 0; i < 1500; ++i) s.push_back(static_cast<char>(rng() % 4 == 0 ? "aAzZ\xC0\xE0\xFF"[rng() % 7] : rng() % 256));
+  return s;
+}
+
 struct FileCase {
   const char* name;
   std::function<std::string(std::mt19937&)> make;
@@ -155,6 +162,7 @@ const FileCase kFiles[] = {
     {"broken at words", [](std::mt19937& r) { return RandomLines(r, 12, 60, false); }, 9, true},
     {"one long line", [](std::mt19937& r) { return RandomBytes(r, 300, std::size(kBytes)); }, 10, false},
     {"across runs", AcrossRuns, 32766, false},
+    {"every byte", EveryByte, 32766, false},
 };
 
 // ---- patterns ----
@@ -413,6 +421,38 @@ TEST_F(RawCandidatesTest, VectorUnitsFindWhatAPlainReadingFinds) {
     for (auto unit : {CandidateFinder::Unit::kPlain, CandidateFinder::Unit::kSse2, CandidateFinder::Unit::kAvx2})
       ASSERT_EQ(finder.Find(data.data(), n, from, limit, more, unit), expected)
           << "round " << round << " unit " << static_cast<int>(unit);
+  }
+}
+
+// Case folding: for every byte of a one-byte pattern, every byte the matcher takes for it in a
+// case-insensitive search is one its needle accepts (the literal and the Boolean matchers fold
+// through the case table, the regular expression through its own, narrower one).
+TEST_F(RawCandidatesTest, EveryByteAMatcherFoldsTogetherIsInTheNeedle) {
+  const auto parser = engine::ParserRegistry::Create(kBinary, {});
+  for (int b = 1; b < 256; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    std::u16string literal(1, static_cast<char16_t>(b)), expression = literal;
+    if (!(b >= '0' && b <= '9') && !(b >= 'a' && b <= 'z') && !(b >= 'A' && b <= 'Z') && b < 128)
+      expression = u"\\" + literal;
+    CSearchLiteral lit(false);
+    CSearchRegex re(false);
+    ASSERT_TRUE(lit.Compile(literal.c_str()));
+    ASSERT_TRUE(re.Compile(expression.c_str())) << b;
+    for (SearchMatcher* m : {static_cast<SearchMatcher*>(&lit), static_cast<SearchMatcher*>(&re)}) {
+      const CandidatePlan plan = PlanFor(*m, *parser);
+      if (!plan.usable) {
+        EXPECT_TRUE(b == 10 || b == 13 || b == 32) << b;  // only bytes a binary file changes
+        continue;
+      }
+      ASSERT_EQ(plan.needles.size(), 1u);
+      ASSERT_EQ(plan.needles[0].size(), 1u);
+      for (int x = 0; x < 256; ++x) {
+        const std::u16string text(1, static_cast<char16_t>(x));
+        if (m->Match(text.c_str(), 1, nullptr)) {
+          EXPECT_TRUE(plan.needles[0][0].Accepts(static_cast<std::uint8_t>(x))) << b << " folds with " << x;
+        }
+      }
+    }
   }
 }
 
