@@ -62,6 +62,11 @@ bool CandidateJobs::LineAt(std::uint64_t offset, std::uint64_t limit, std::uint6
   const auto k = static_cast<std::uint64_t>(after - seeks_.begin() - 1);
   std::uint64_t l = k << shift;
   std::uint64_t at = seeks_[static_cast<std::size_t>(k)].offset;
+  // Candidates come in file order: walk on from the last one when it lies in between.
+  if (hintLine_ >= l && hintLine_ < limit && hintOffset_ <= offset) {
+    l = hintLine_;
+    at = hintOffset_;
+  }
   while (at < offset && l < limit) {
     const std::uint32_t bytes = source_.LineByteLength(l, nullptr);
     if (bytes == 0) return false;
@@ -69,6 +74,8 @@ bool CandidateJobs::LineAt(std::uint64_t offset, std::uint64_t limit, std::uint6
     ++l;
   }
   if (at != offset || l >= limit) return false;
+  hintLine_ = l;
+  hintOffset_ = at;
   *line = l;
   return true;
 }
@@ -171,10 +178,14 @@ std::optional<bool> CandidateJobs::Up(SearchState& state, std::uint64_t perJob, 
     starts.push_back(c);
   }
   if (scan_.Failed()) return std::nullopt;
+  // Their first display lines, found in file order (each walk goes on from the one before).
+  std::vector<std::uint64_t> firsts(starts.size(), g);
+  for (std::size_t k = 0; k < starts.size(); ++k)
+    if (starts[k] != a && !LineAt(starts[k], limit, &firsts[k])) return std::nullopt;
   JobResult found;
-  for (auto it = starts.rbegin(); it != starts.rend() && !found.found; ++it) {
-    std::uint64_t first = g, lineEnd = 0;
-    if (*it != a && !LineAt(*it, limit, &first)) return std::nullopt;
+  for (auto it = firsts.rbegin(); it != firsts.rend() && !found.found; ++it) {
+    const std::uint64_t first = *it;
+    std::uint64_t lineEnd = 0;
     if (!engine::FindLogicalLineEnd(source_, first, limit, &lineEnd)) return std::nullopt;
     for (std::uint64_t i = std::min(lineEnd, e - 1) + 1; i-- > first;) {
       if (UpwardStartMatches(matcher_, source_, i, limit, start, ranges, &found.hit)) {

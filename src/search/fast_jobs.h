@@ -82,6 +82,8 @@ class CandidateJobs {
   RawScan scan_;
   std::vector<engine::SeekPoint> seeks_;  // taken once per step, when first needed
   bool haveSeeks_ = false;
+  std::uint64_t hintLine_ = ~std::uint64_t{0};  // the last line LineAt found, and its offset
+  std::uint64_t hintOffset_ = 0;
   std::uint32_t sliceMs_;
   std::uint64_t runBytes_ = kFirstRunBytes;
 };
