@@ -7,10 +7,11 @@
 // runs each pass also takes the loop's 10 ms pause, as the viewer does.
 //
 // Figures: seconds; cpu_seconds (the process's processor time meanwhile, which with the scan
-// done is the search's: a fairer figure than seconds on a busy machine); bytes (the byte offset of the hit line: what was searched); mb_per_s
-// (bytes / 1e6 / seconds); hit_line (1-based, as grep -n counts); steps. Settings as the
-// viewer reads them ("SearchLinesPerJob", "Prefetching", "SeekGranularityLog2"), overridable
-// with --set.
+// done is the search's: fairer than seconds on a busy machine); bytes (the byte offset of the
+// hit line: what was searched); mb_per_s (bytes / 1e6 / seconds); hit_line (1-based display
+// line); steps. Settings as the viewer reads them ("SearchLinesPerJob", "Prefetching",
+// "SeekGranularityLog2"), overridable with --set; --set RawPrefilter=0 builds and tests every
+// line instead of looking for candidates in the raw bytes first.
 #include <cstdio>
 #include <ctime>
 #include <memory>
