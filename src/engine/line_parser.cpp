@@ -239,10 +239,12 @@ void LineParser::EndLine(std::uint8_t nextContinued) {
     run_ = {0, 0, defaults_};
     return;
   }
-  lineRuns_.push_back(run_);
-  // The open run stays open on the new line; the runs of the finished line that reach past its
-  // end (with word wrap, the moved word's earlier colours) are copied below.
-  for (const ColorRun& r : slots_[tail_ - 1].runs) {
+  // The open run stays open on the new line; the other runs of the finished line that reach
+  // past its end (with word wrap, the moved word's earlier colours) are copied. A parser
+  // restarted at the new line (Restart) makes the same runs.
+  const std::vector<ColorRun>& finishedRuns = slots_[tail_ - 1].runs;
+  for (std::size_t i = 0; i + 1 < finishedRuns.size(); ++i) {
+    const ColorRun& r = finishedRuns[i];
     if (r.start + r.length <= length) continue;
     std::int32_t start = r.start - length;
     std::int32_t len = r.length;
