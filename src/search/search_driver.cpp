@@ -45,8 +45,8 @@ std::unique_ptr<SearchMatcher> MakeMatcher(std::int32_t type, bool caseSensitive
 bool MatchLines(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t first,
                 std::uint64_t last, MatchRanges* ranges) {
   static const char16_t kEmpty[1] = {0};
-  std::unique_ptr<engine::LineRecord> joined;  // owns the text when lines were joined
-  const engine::LineRecord* record = engine::GetLineRange(source, first, last, &joined);
+  // Holds the source's lock (one display line) or owns the joined text while the matcher runs.
+  const engine::LineRef record = engine::GetLineRange(source, first, last);
   // Records store 16-bit units with a terminating 0 unit, which is what matchers expect.
   const char16_t* text =
       record->HasText() ? reinterpret_cast<const char16_t*>(record->Text()) : kEmpty;
