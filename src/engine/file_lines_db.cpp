@@ -47,14 +47,14 @@ LineRecord* CFileLinesDB::FindCached(std::uint64_t line, bool touch) {
   const std::uint64_t chunk = line >> chunkShift_;
   if (chunk == lastChunkNumber_ && lastChunk_) {
     if (touch) chunkCache_.Touch(chunk);
-    return (*lastChunk_)[line & chunkMask_].get();
+    return &(*lastChunk_)[line & chunkMask_];
   }
   LineChunk** entry = chunkCache_.Find(chunk);
   if (!entry) return nullptr;
   if (touch) chunkCache_.Touch(chunk);
   lastChunk_ = *entry;
   lastChunkNumber_ = chunk;
-  return (*lastChunk_)[line & chunkMask_].get();
+  return &(*lastChunk_)[line & chunkMask_];
 }
 
 LineRecord* CFileLinesDB::RecordFor(std::uint64_t line, bool touch) {
@@ -129,7 +129,7 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
         parser_->PopLine(true);
         --skip;
       } else {
-        (*fresh)[filled++] = parser_->PopLine(false);
+        parser_->TakeLine((*fresh)[filled++]);
       }
     }
   };
@@ -167,8 +167,7 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
 
   if (built) {
     while (chunkCache_.Count() >= cacheChunks_) DropChunkNumber(chunkCache_.Oldest());
-    for (auto& slot : *fresh)
-      if (!slot) slot = NewEmptyRecord();
+    for (std::size_t i = filled; i < chunkLines; ++i) (*fresh)[i].SetText(nullptr, 0);
     LineChunk* raw = fresh.release();
     chunkCache_.Insert(chunk, raw);
     lastChunk_ = raw;
@@ -353,7 +352,7 @@ std::uint64_t CFileLinesDB::TextCacheBytes() {
   OwnerLock::Guard guard(lock_);
   std::uint64_t bytes = 48 * std::uint64_t{chunkCache_.Count()};
   chunkCache_.ForEach([&](std::uint64_t, LineChunk* chunk) {
-    for (const auto& record : *chunk) bytes += record->byteLength;
+    for (const LineRecord& record : *chunk) bytes += record.byteLength;
   });
   return bytes;
 }

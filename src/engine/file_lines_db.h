@@ -101,8 +101,10 @@ class CFileLinesDB : public LineSource {
   friend class ScannerThread;
 
  private:
-  // One parsed chunk: 2^chunkShift owned records; lines past the end of the file are empty.
-  using LineChunk = std::vector<std::unique_ptr<LineRecord>>;
+  // One parsed chunk: 2^chunkShift records in one allocation (a jump parses a whole chunk, and
+  // an allocation per record was a good part of its time); lines past the end of the file are
+  // empty. Records never move while the chunk is cached.
+  using LineChunk = std::vector<LineRecord>;
   static constexpr std::uint64_t kNoChunk = ~std::uint64_t{0};
 
   // The record of a line from the cached chunks, without parsing; null when not cached.

@@ -166,6 +166,24 @@ class LineParser {
       CountLongRun(chars, count);
     }
   }
+  // Storing mode without word wrap: appends `count` ordinary characters (no line feeds, tabs or
+  // bytes that produce nothing) whose values are `chars`, as Emit would one by one, ending full
+  // lines on the way.
+  void StoreRun(const std::uint8_t* chars, std::size_t count) {
+    while (count > 0) {
+      const auto take = static_cast<std::uint32_t>(std::min<std::size_t>(count, maxLineLength_ - lineLength_));
+      std::copy_n(chars, take, text_.data() + lineLength_);
+      lineBytes_ += currentBytes_ + take;
+      currentBytes_ = 0;
+      lineLength_ += take;
+      run_.length += static_cast<std::int32_t>(take);
+      chars += take;
+      count -= take;
+      lineLast_ = chars[-1];
+      current_ = chars[-1];
+      if (lineLength_ == maxLineLength_) EndLine(1);
+    }
+  }
   // Word-wrap counting mode: appends `count` characters that are no word breaks to the pending
   // word, placing it whenever it reaches the maximum length.
   void CountWordRun(const std::uint8_t* chars, std::size_t count) {

@@ -9,7 +9,9 @@ std::unique_ptr<LineParser> TextParser::Clone() const {
 }
 
 void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
-  if (!IsCounting()) {
+  if (!IsCounting() && !WordWrap()) {
+    StoreLines(data, count);
+  } else if (!IsCounting()) {
     for (const std::uint8_t* p = data, *end = data + count; p != end; ++p) {
       ++currentBytes_;
       Handle(*p);
@@ -50,6 +52,29 @@ void TextParser::CountLines(const std::uint8_t* data, std::size_t count) {
   for (; block != end; ++block)
     if (IsTextControl(*block)) control(block);
   if (run != end) CountRun(run, static_cast<std::size_t>(end - run));
+}
+
+// Storing mode: ordinary bytes between control bytes are copied as one run; each control byte
+// goes through the reference handler.
+void TextParser::StoreLines(const std::uint8_t* data, std::size_t count) {
+  const std::uint8_t* const end = data + count;
+  const std::uint8_t* run = data;
+  auto control = [&](const std::uint8_t* at) {
+    if (at != run) StoreRun(run, static_cast<std::size_t>(at - run));
+    ++currentBytes_;
+    Handle(*at);
+    run = at + 1;
+  };
+  const std::uint8_t* block = data;
+  for (; end - block >= 64; block += 64) {
+    for (std::uint64_t mask = TextControlCandidates(block); mask != 0; mask &= mask - 1) {
+      const std::uint8_t* at = block + __builtin_ctzll(mask);
+      if (IsTextControl(*at)) control(at);
+    }
+  }
+  for (; block != end; ++block)
+    if (IsTextControl(*block)) control(block);
+  if (run != end) StoreRun(run, static_cast<std::size_t>(end - run));
 }
 
 // The same with word wrap: the bytes between word breaks extend the pending word in bulk; each
