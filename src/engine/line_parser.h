@@ -139,6 +139,9 @@ class LineParser {
   virtual std::uint16_t CaptureCarry(bool /*wordCarried*/) const { return 0; }
   // Takes over the kind's carry bits after Reset (Restart calls it).
   virtual void RestoreCarry(std::uint16_t /*carry*/) {}
+  // For RestoreCarry: the colours of the open run, which is still empty, so that the restarted
+  // line's runs are those of the full parse (storing mode only).
+  void SetStartColors(const CellColors& colors) { run_.colors = colors; }
 
   // Produces the character in current_.
   void Emit();

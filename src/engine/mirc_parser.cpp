@@ -72,7 +72,7 @@ void MircParser::RestoreCarry(std::uint16_t carry) {
   reverse_ = (carry >> 12) & 1;
   underline_ = (carry >> 13) & 1;
   codeColors_ = (carry >> 14) & 1;
-  SetColors(codeColors_ ? colors_ : Effective());
+  SetStartColors(codeColors_ ? colors_ : Effective());
   wordStartCarry_ = carry;
 }
 

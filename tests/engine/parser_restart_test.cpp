@@ -1,7 +1,8 @@
 // Restarting a parse at a display line that continues a long line. The line database parses a
 // chunk from its own seek point instead of from the long line's beginning; that is only right if
 // a parser restarted there (with the continuation state the scan recorded for the line, when the
-// kind has any) produces exactly the display lines the full parse produced from that line on.
+// kind has any) produces exactly the display lines the full parse produced from that line on:
+// every kind, wrap width, word wrap on and off and tab size, over random and awkward inputs.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -75,7 +76,11 @@ bool FindMismatch(std::size_t kind, std::uint16_t width, bool wordWrap, std::uin
     for (std::size_t j = 0; j < std::max(again.size(), lines.size() - i); ++j) {
       const std::string want = i + j < lines.size() ? Shown(lines[i + j], defaults) : "(none)";
       const std::string got = j < again.size() ? Shown(again[j], defaults) : "(none)";
-      if (want != got) {
+      // The runs themselves must match too, except where word wrap moves a word whose colours
+      // change inside it: there the full parse copies the moved part of each run, the restart
+      // records the codes afresh; both draw the same (compared above).
+      const bool sameRecord = j >= again.size() || i + j >= lines.size() || again[j] == lines[i + j];
+      if (want != got || (!sameRecord && !(kind == kMircParser && wordWrap))) {
         *found = {i, i + j, want, got};
         return true;
       }
