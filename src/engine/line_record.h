@@ -39,6 +39,9 @@ struct LineRecord {
   std::vector<ColorRun> runs;     // in the order they were recorded; empty in counting mode
   std::uint8_t continued = 0;     // 1: the previous line was ended only because it was full
   std::int16_t lastChar = -1;     // the last character appended, -1 while the line is empty
+  // Continued lines only: the state the line takes over from the lines before it besides its
+  // bytes (see LineParser::Restart); 0 for other lines.
+  std::uint16_t carry = 0;
 
   LineRecord() = default;
   LineRecord(LineRecord&&) noexcept = default;
@@ -48,7 +51,8 @@ struct LineRecord {
         length(other.length),
         runs(other.runs),
         continued(other.continued),
-        lastChar(other.lastChar) {
+        lastChar(other.lastChar),
+        carry(other.carry) {
     if (other.text) SetText(other.text.get(), other.length);
   }
   LineRecord& operator=(const LineRecord& other) {

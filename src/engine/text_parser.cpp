@@ -9,7 +9,9 @@ std::unique_ptr<LineParser> TextParser::Clone() const {
 }
 
 void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
-  if (!IsCounting()) {
+  if (!IsCounting() && !WordWrap()) {
+    StoreLines(data, count);
+  } else if (!IsCounting()) {
     for (const std::uint8_t* p = data, *end = data + count; p != end; ++p) {
       ++currentBytes_;
       Handle(*p);
@@ -21,61 +23,76 @@ void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
   }
 }
 
-// Ordinary bytes between control bytes are counted as one run; a run may span blocks.
-void TextParser::CountLines(const std::uint8_t* data, std::size_t count) {
+namespace {
+
+// Splits data at the bytes IsStop accepts (found Candidates' 64 bytes at a time): stretch(p, n)
+// for each non-empty run of other bytes, stop(p) for each such byte, in order.
+template <std::uint64_t (*Candidates)(const std::uint8_t*), bool (*IsStop)(std::uint8_t), typename Stretch,
+          typename Stop>
+void SplitAtStops(const std::uint8_t* data, std::size_t count, Stretch stretch, Stop stop) {
   const std::uint8_t* const end = data + count;
   const std::uint8_t* run = data;
-  auto control = [&](const std::uint8_t* at) {
-    if (at != run) CountRun(run, static_cast<std::size_t>(at - run));
-    ++currentBytes_;
-    switch (*at) {
-      case 10:
-        CountLineFeed();
-        break;
-      case 9:
-        CountTab();
-        break;
-      default:  // NUL or CR: counted with the next character
-        current_ = *at;
-    }
-    run = at + 1;
+  auto at = [&](const std::uint8_t* p) {
+    if (p != run) stretch(run, static_cast<std::size_t>(p - run));
+    stop(p);
+    run = p + 1;
   };
   const std::uint8_t* block = data;
   for (; end - block >= 64; block += 64) {
-    for (std::uint64_t mask = TextControlCandidates(block); mask != 0; mask &= mask - 1) {
-      const std::uint8_t* at = block + __builtin_ctzll(mask);
-      if (IsTextControl(*at)) control(at);
+    for (std::uint64_t mask = Candidates(block); mask != 0; mask &= mask - 1) {
+      const std::uint8_t* p = block + __builtin_ctzll(mask);
+      if (IsStop(*p)) at(p);
     }
   }
   for (; block != end; ++block)
-    if (IsTextControl(*block)) control(block);
-  if (run != end) CountRun(run, static_cast<std::size_t>(end - run));
+    if (IsStop(*block)) at(block);
+  if (run != end) stretch(run, static_cast<std::size_t>(end - run));
+}
+
+}  // namespace
+
+// Ordinary bytes between control bytes are counted as one run; a run may span blocks.
+void TextParser::CountLines(const std::uint8_t* data, std::size_t count) {
+  SplitAtStops<TextControlCandidates, IsTextControl>(
+      data, count, [this](const std::uint8_t* p, std::size_t n) { CountRun(p, n); },
+      [this](const std::uint8_t* at) {
+        ++currentBytes_;
+        switch (*at) {
+          case 10:
+            CountLineFeed();
+            break;
+          case 9:
+            CountTab();
+            break;
+          default:  // NUL or CR: counted with the next character
+            current_ = *at;
+        }
+      });
+}
+
+// Storing mode: ordinary bytes between control bytes are copied as one run; each control byte
+// goes through the reference handler.
+void TextParser::StoreLines(const std::uint8_t* data, std::size_t count) {
+  SplitAtStops<TextControlCandidates, IsTextControl>(
+      data, count, [this](const std::uint8_t* p, std::size_t n) { StoreRun(p, n); },
+      [this](const std::uint8_t* at) {
+        ++currentBytes_;
+        Handle(*at);
+      });
 }
 
 // The same with word wrap: the bytes between word breaks extend the pending word in bulk; each
 // break goes through the reference handler.
 void TextParser::CountWords(const std::uint8_t* data, std::size_t count) {
-  const std::uint8_t* const end = data + count;
-  const std::uint8_t* run = data;
-  auto wordBreak = [&](const std::uint8_t* at) {
-    if (at != run) CountWordRun(run, static_cast<std::size_t>(at - run));
-    ++currentBytes_;
-    if (*at == 32)
-      CountSpace();
-    else
-      Handle(*at);
-    run = at + 1;
-  };
-  const std::uint8_t* block = data;
-  for (; end - block >= 64; block += 64) {
-    for (std::uint64_t mask = WordBreakCandidates(block); mask != 0; mask &= mask - 1) {
-      const std::uint8_t* at = block + __builtin_ctzll(mask);
-      if (IsWordBreak(*at)) wordBreak(at);
-    }
-  }
-  for (; block != end; ++block)
-    if (IsWordBreak(*block)) wordBreak(block);
-  if (run != end) CountWordRun(run, static_cast<std::size_t>(end - run));
+  SplitAtStops<WordBreakCandidates, IsWordBreak>(
+      data, count, [this](const std::uint8_t* p, std::size_t n) { CountWordRun(p, n); },
+      [this](const std::uint8_t* at) {
+        ++currentBytes_;
+        if (*at == 32)
+          CountSpace();
+        else
+          Handle(*at);
+      });
 }
 
 }  // namespace orvane::engine

@@ -13,11 +13,13 @@ class TextParser final : public LineParser {
   std::unique_ptr<LineParser> Clone() const override;
   void PutByteRaw(std::uint8_t byte) override { Handle(byte); }
   // In counting mode, runs of ordinary bytes are counted in bulk between the control bytes (or,
-  // with word wrap, the word breaks) found a 64-byte block at a time.
+  // with word wrap, the word breaks) found a 64-byte block at a time; in storing mode without
+  // word wrap they are copied in bulk the same way (the line database parses whole chunks).
   void PutBytes(const std::uint8_t* data, std::size_t count) override;
 
  private:
   void CountLines(const std::uint8_t* data, std::size_t count);
+  void StoreLines(const std::uint8_t* data, std::size_t count);
   void CountWords(const std::uint8_t* data, std::size_t count);
   void Handle(std::uint8_t byte) {
     switch (byte) {
