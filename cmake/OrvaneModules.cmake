@@ -31,6 +31,10 @@ set(ORVANE_UNITY_EXCLUDE
   tests/console/win32/keyboard_input_driver_test.cpp  # Drain() as in gdi_selection_test.cpp
   tests/console/win32/gdi_console_test.cpp            # RowText() beside console_fixture.h's
   tests/viewer/file_view_flow_test.cpp                # NumberedLines() beside commands_test_util.h's
+  tests/engine/posix/block_file_read_faults_test.cpp  # kShift, kBlock as in block_file_test.cpp
+  tests/engine/posix/hive_write_faults_test.cpp       # Bytes(), Sample() as in other engine tests
+  tests/platform/posix/read_faults_test.cpp           # Landing as in async_read_test.cpp
+  tests/settings/posix/settings_write_faults_test.cpp # ReadText() as in settings_file_test.cpp
 )
 
 set(ORVANE_WARNINGS -Wall -Wextra)
