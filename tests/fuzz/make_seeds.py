@@ -22,6 +22,11 @@ def write(target, name, data):
         f.write(data)
 
 
+def write_all(target, seeds):
+    for name, data in seeds.items():
+        write(target, name, data)
+
+
 # ---- parsers: 13-byte header (parser_oracle.h), then the file's bytes ----
 
 def parser_header(wrap=False, length_mode=3, length=0, tab=8, colour=0x40, splits=(1, 5, 0, 17, 2, 200, 7, 3)):
@@ -57,8 +62,7 @@ MIRC = {
     "session": b"Session Start: Mon Jan 01 00:00:00 2024\r\nSession Ident: #chan\r\n[00:00] <nick> \x0312hi\r\n",
     "cut_code": b"text\x03",
 }
-for name, body in MIRC.items():
-    write("parser_mirc", name, parser_header() + body)
+write_all("parser_mirc", {name: parser_header() + body for name, body in MIRC.items()})
 write("parser_mirc", "wrapped_colours", parser_header(wrap=True, length_mode=0, length=5) + b"\x034,2colour runs across wrapped lines\x03 end\n")
 
 def utf16(s):
@@ -71,8 +75,7 @@ UNICODE = {
     "surrogates": b"\xff\xfe" + utf16("\U0001F600 pair\n") + b"\xff\xfe\x00\x00\x00\xd8\x0a\x00",
     "no_bom": utf16("plain utf-16 without a mark\n"),
 }
-for name, body in UNICODE.items():
-    write("parser_unicode", name, parser_header() + body)
+write_all("parser_unicode", {name: parser_header() + body for name, body in UNICODE.items()})
 write("parser_unicode", "wrap_wide", parser_header(wrap=True, length_mode=0, length=7) + b"\xff\xfe" + utf16("wide words wrap here\tand\n"))
 write("parser_unicode", "small_tab", parser_header(length_mode=0, length=12, tab=3) + b"\xff\xfe" + utf16("\ta\tbb\tccc\t\n"))
 
@@ -106,8 +109,7 @@ BOOLEAN = {
     "utf16_fold": b"\x02" + utf16("\u00c4rger or \u0394\n\u00e4rger\n\u03b4\n"),
     "deep": b"\x00" + b"(" * 60 + b"x" + b")" * 60 + b"\nx\n",
 }
-for name, body in BOOLEAN.items():
-    write("boolean", name, body)
+write_all("boolean", BOOLEAN)
 
 REGEX = {
     "simple": b"\x00err.r\nan error here\nerr\n",
@@ -121,8 +123,7 @@ REGEX = {
     "utf16": b"\x02" + utf16("\u0141.\nA\u00e4 \u0141x\n"),
     "nul_in_line": b"\x00b\na\x00b\n",
 }
-for name, body in REGEX.items():
-    write("regex", name, body)
+write_all("regex", REGEX)
 
 # ---- hive files: mode byte, then a file or a description of contents ----
 
@@ -181,8 +182,7 @@ TERM = {
     "long_params": b"\x1b[99999999999999999999~\x1b[12;34;56;78;90;12;34;56A",
     "focus_and_reports": b"\x1b[I\x1b[O\x1b[?1;2c\x1b[24;80R",
 }
-for name, body in TERM.items():
-    write("term_keys", name, body)
+write_all("term_keys", TERM)
 
 # ---- options and command lines ----
 
@@ -196,8 +196,7 @@ OPTIONS = {
     "no_equals": "?novalue?=x??",
     "search": "?searchtype=regex?setsearch=err.r?dosearch=error",
 }
-for name, body in OPTIONS.items():
-    write("options", name, body)
+write_all("options", OPTIONS)
 
 COMMAND_LINES = {
     "windows": "a.txt b.txt ?wrap=on ?tail=yes",
@@ -206,5 +205,4 @@ COMMAND_LINES = {
     "tabs": "\ta.log\t?wrap=on  b.log?tail=1",
     "terminal": "a.log\0?tail=yes\0--help\0\0b.log?wrap=on\0--version\0-h",
 }
-for name, body in COMMAND_LINES.items():
-    write("command_line", name, body)
+write_all("command_line", COMMAND_LINES)
