@@ -1,0 +1,117 @@
+// A front-to-back reader of one byte range of a file, for code that looks at every byte once
+// (the scanner, a raw-byte search): it reads the range in large runs straight into its own
+// buffers and hands them out as spans, with no block cache and no copy.
+//
+// Cached opens read one run at a time with a plain positioned read (the system reads ahead of a
+// sequential reader). Opens that bypass the system cache read aligned runs and keep several of
+// them in flight with asynchronous reads; the spans still start exactly at the range's begin
+// and stop at its end.
+//
+// Threads: one thread creates an object, calls Next and destroys it (asynchronous completions
+// are delivered to the starting thread). The object owns its file handle and needs no lock of
+// anyone else's. The destructor waits for the reads in flight (at most runsInFlight runs).
+//
+// End of the range: Next returns false with kEnd once every byte of [begin, end) was handed
+// out. A file that ends before `end` (it shrank meanwhile) hands out every byte that is still
+// there, then kShort. A read the system fails: the bytes of earlier runs were handed out, then
+// kFailed with the system's error.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/block_file.h"
+#include "platform/file.h"
+
+namespace orvane::engine {
+
+struct SequentialReaderOptions {
+  // Bytes per read once the reader is under way (rounded up to the direct-I/O alignment). The
+  // first runs are smaller (64 KiB, doubling), so the start of the range arrives early.
+  std::uint32_t runBytes = 1u << 20;
+  // Reads kept in flight when the system cache is bypassed (1: one synchronous read at a time).
+  std::uint32_t runsInFlight = 4;
+  // Open with the system cache bypassed where the file system allows it.
+  bool bypassCache = false;
+};
+
+// A piece of the range: size bytes of the file from offset, at data. Valid until the next call
+// of Next or the reader's destruction.
+struct ByteSpan {
+  const std::uint8_t* data = nullptr;
+  std::uint32_t size = 0;
+  std::uint64_t offset = 0;
+};
+
+// Test seam, asked once for every run before its bytes are handed out, with the run's file
+// offset and length: it can fail the run (Fail, osError) or make it come back short (Short,
+// bytes: what the read delivered).
+using RunFaultHook = std::function<ReadFault(std::uint64_t offset, std::uint32_t bytes)>;
+
+class SequentialReader {
+ public:
+  enum class Status {
+    kOk,          // spans are being handed out
+    kEnd,         // every byte of the range was handed out
+    kShort,       // the file ended before the range did; every byte that was there was handed out
+    kFailed,      // a read failed (OsError)
+    kOpenFailed,  // the file could not be opened (OsError)
+  };
+
+  // Reads [begin, end) of fileName. Check GetStatus() for kOpenFailed.
+  SequentialReader(const std::string& fileName, std::uint64_t begin, std::uint64_t end,
+                   const SequentialReaderOptions& options = {});
+  ~SequentialReader();
+  SequentialReader(const SequentialReader&) = delete;
+  SequentialReader& operator=(const SequentialReader&) = delete;
+
+  // The next span: adjacent to the previous one, never empty. False when there is none (the
+  // status then says why).
+  bool Next(ByteSpan* span);
+
+  Status GetStatus() const { return status_; }
+  std::uint32_t OsError() const { return osError_; }
+  // The offset just after the last byte handed out.
+  std::uint64_t Position() const { return position_; }
+  // True when the reads bypass the system cache.
+  bool BypassesCache() const { return file_.BypassesCache(); }
+
+  // Installs the fault hook; only before the first Next.
+  void SetFaultHook(RunFaultHook hook) { faultHook_ = std::move(hook); }
+
+ private:
+  struct Run;
+
+  std::uint32_t NextRunLength();
+  bool StartRun(Run& run);
+  void ReadRunNow(Run& run);
+  bool WaitForRun(Run& run);
+  static void OnReadCompleted(void* context, std::uint32_t osError, std::uint32_t bytesRead);
+
+  platform::ReadOnlyFile file_;
+  std::uint64_t begin_;
+  std::uint64_t end_;
+  std::uint64_t position_;
+  std::uint64_t nextReadOffset_;  // where the next run to start begins (aligned when uncached)
+  std::uint32_t runBytes_;
+  std::uint32_t growingRunBytes_;  // the length of the next run while the runs still grow
+  bool asynchronous_ = false;
+  std::vector<std::unique_ptr<Run>> runs_;  // a ring: runs_[head_] is the oldest in order
+  std::size_t head_ = 0;
+  std::size_t started_ = 0;  // runs started (or read) and not yet handed out
+  Status status_ = Status::kOk;
+  std::uint32_t osError_ = 0;
+  RunFaultHook faultHook_;
+};
+
+// A reader of [begin, end) of the file that `file` has open, opened the same way (the system
+// cache bypassed when `file` bypasses it) and sharing its read fault hook: each run asks the
+// hook about every block it covers, as a synchronous block read would. options.bypassCache is
+// taken from `file`.
+std::unique_ptr<SequentialReader> OpenSequentialReader(BlockFile& file, std::uint64_t begin,
+                                                       std::uint64_t end,
+                                                       SequentialReaderOptions options = {});
+
+}  // namespace orvane::engine
