@@ -87,7 +87,7 @@ class SequentialReader {
   std::uint32_t NextRunLength();
   bool StartRun(Run& run);
   void ReadRunNow(Run& run);
-  bool WaitForRun(Run& run);
+  void WaitForRun(Run& run);
   static void OnReadCompleted(void* context, std::uint32_t osError, std::uint32_t bytesRead);
 
   platform::ReadOnlyFile file_;
@@ -101,7 +101,9 @@ class SequentialReader {
   std::vector<std::unique_ptr<Run>> runs_;  // a ring: runs_[head_] is the oldest in order
   std::size_t head_ = 0;
   std::size_t started_ = 0;  // runs started (or read) and not yet handed out
+  bool handedOut_ = false;   // runs_[head_] backs the span last handed out
   Status status_ = Status::kOk;
+  Status deferred_ = Status::kOk;  // what Next says once the span before the fault is consumed
   std::uint32_t osError_ = 0;
   RunFaultHook faultHook_;
 };
