@@ -46,10 +46,11 @@ SequentialReader::SequentialReader(const std::string& fileName, std::uint64_t be
   }
   runBytes_ = std::max(kAlign, (options.runBytes + kAlign - 1) / kAlign * kAlign);
   growingRunBytes_ = std::min(kFirstRunBytes, runBytes_);
+  // Runs start on the alignment (direct transfers must; cached ones copy whole pages); the
+  // first span skips the bytes before begin.
+  nextReadOffset_ = begin_ / kAlign * kAlign;
   std::size_t runs = 1;
   if (file_.BypassesCache()) {
-    // Direct transfers start and end on the alignment; the spans skip what lies outside.
-    nextReadOffset_ = begin_ / kAlign * kAlign;
     runs = std::max<std::uint32_t>(1, options.runsInFlight);
     asynchronous_ = runs > 1;
   }

@@ -46,8 +46,9 @@ struct ByteSpan {
 };
 
 // Test seam, asked once for every run before its bytes are handed out, with the run's file
-// offset and length: it can fail the run (Fail, osError) or make it come back short (Short,
-// bytes: what the read delivered).
+// offset (runs start on platform::kDirectIoAlignment) and length. Fail: the run's first `bytes`
+// bytes arrived and the rest failed with osError. Short: the read delivered `bytes` bytes (the
+// file ends there).
 using RunFaultHook = std::function<ReadFault(std::uint64_t offset, std::uint32_t bytes)>;
 
 class SequentialReader {
