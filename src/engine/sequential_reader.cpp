@@ -1,7 +1,10 @@
 #include "engine/sequential_reader.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "platform/async_read.h"
 #include "platform/types.h"
@@ -49,16 +52,21 @@ SequentialReader::SequentialReader(const std::string& fileName, std::uint64_t be
   // Runs start on the alignment (direct transfers must; cached ones copy whole pages); the
   // first span skips the bytes before begin.
   nextReadOffset_ = begin_ / kAlign * kAlign;
-  std::size_t runs = 1;
-  if (file_.BypassesCache()) {
-    runs = std::max<std::uint32_t>(1, options.runsInFlight);
-    asynchronous_ = runs > 1;
-  }
+  const std::size_t runs = std::max<std::uint32_t>(1, options.runsInFlight);
+  if (runs > 1) mode_ = file_.BypassesCache() ? Mode::kAsynchronous : Mode::kReadAheadThread;
   // Buffers are allocated when their first run starts: a short range takes few.
   for (std::size_t i = 0; i < runs; ++i) runs_.push_back(std::make_unique<Run>());
 }
 
 SequentialReader::~SequentialReader() {
+  if (readAhead_.joinable()) {
+    {
+      std::lock_guard hold(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    readAhead_.join();
+  }
   // Buffers of reads in flight are the system's until their completions have run.
   for (auto& run : runs_) {
     while (run->pending && !run->done) platform::RunCompletions(kCompletionWaitMs);
@@ -98,31 +106,74 @@ bool SequentialReader::StartRun(Run& run) {
   run.done = false;
   run.pending = false;
   nextReadOffset_ += run.length;
+  // Synchronous runs are read when they are needed (WaitForRun), the read-ahead thread's
+  // right after this.
+  if (mode_ != Mode::kAsynchronous) return true;
   std::uint32_t err = 0;
-  if (asynchronous_ && platform::StartAsyncRead(file_, run.offset, run.buffer, run.length,
-                                                &SequentialReader::OnReadCompleted, &run, &err)) {
+  if (platform::StartAsyncRead(file_, run.offset, run.buffer, run.length,
+                               &SequentialReader::OnReadCompleted, &run, &err)) {
     run.pending = true;
-  } else if (!asynchronous_) {
-    // Synchronous runs are read when they are needed (see WaitForRun).
   } else {
     ReadRunNow(run);  // a read that could not start is made the plain way
   }
   return true;
 }
 
+void SequentialReader::StartRuns() {
+  // Keep every buffer busy: the runs after the current one are read while it is consumed.
+  while (started_ < runs_.size() && StartRun(*runs_[(head_ + started_) % runs_.size()])) ++started_;
+}
+
+void SequentialReader::ReadAhead() {
+  std::unique_lock hold(mutex_);
+  for (;;) {
+    changed_.wait(hold, [&] {
+      return stopping_ || (started_ < runs_.size() && nextReadOffset_ < end_);
+    });
+    if (stopping_) return;
+    Run& run = *runs_[(head_ + started_) % runs_.size()];
+    StartRun(run);
+    ++started_;
+    hold.unlock();
+    // The consumer does not touch a run before it is done, nor the file handle.
+    std::uint32_t got = 0, err = 0;
+    if (!file_.ReadAt(run.offset, run.buffer, run.length, &got, &err)) got = 0;
+    hold.lock();
+    OnReadCompleted(&run, err, got);
+    changed_.notify_all();
+  }
+}
+
 void SequentialReader::WaitForRun(Run& run) {
-  if (!asynchronous_ && !run.done) ReadRunNow(run);
-  while (!run.done) platform::RunCompletions(kCompletionWaitMs);
-  run.pending = false;
+  switch (mode_) {
+    case Mode::kSynchronous:
+      if (!run.done) ReadRunNow(run);
+      break;
+    case Mode::kAsynchronous:
+      while (!run.done) platform::RunCompletions(kCompletionWaitMs);
+      run.pending = false;
+      break;
+    case Mode::kReadAheadThread:
+      break;  // waited for under the lock in Next
+  }
 }
 
 bool SequentialReader::Next(ByteSpan* span) {
+  if (mode_ != Mode::kReadAheadThread) return TakeSpan(span);
+  std::unique_lock hold(mutex_);
+  if (!readAhead_.joinable() && status_ == Status::kOk && position_ < end_)
+    readAhead_ = std::thread([this] { ReadAhead(); });
+  return TakeSpan(span, &hold);
+}
+
+bool SequentialReader::TakeSpan(ByteSpan* span, std::unique_lock<std::mutex>* hold) {
   if (status_ != Status::kOk) return false;
   if (handedOut_) {
     // The previous span's run is free again.
     handedOut_ = false;
     head_ = (head_ + 1) % runs_.size();
     --started_;
+    if (hold) changed_.notify_all();
   }
   if (deferred_ != Status::kOk) {
     status_ = deferred_;
@@ -132,10 +183,14 @@ bool SequentialReader::Next(ByteSpan* span) {
     status_ = Status::kEnd;
     return false;
   }
-  // Keep every buffer busy: the runs after this one are read while it is consumed.
-  while (started_ < runs_.size() && StartRun(*runs_[(head_ + started_) % runs_.size()])) ++started_;
   Run& run = *runs_[head_];
-  WaitForRun(run);
+  if (hold) {
+    changed_.wait(*hold, [&] { return started_ > 0 && run.done; });
+    hold->unlock();  // a done run is the caller's until it is freed
+  } else {
+    StartRuns();
+    WaitForRun(run);
+  }
 
   std::uint32_t got = run.got;
   std::uint32_t err = run.osError;

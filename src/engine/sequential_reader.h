@@ -8,18 +8,23 @@
 // and stop at its end.
 //
 // Threads: one thread creates an object, calls Next and destroys it (asynchronous completions
-// are delivered to the starting thread). The object owns its file handle and needs no lock of
-// anyone else's. The destructor waits for the reads in flight (at most runsInFlight runs).
+// are delivered to the starting thread). A cached open with runs in flight reads on a thread of
+// its own, started by the first Next; it and the caller hand runs over under mutex_. The object
+// owns its file handle and takes no lock of anyone else's. The destructor waits for the reads
+// in flight (at most runsInFlight runs) and ends the read-ahead thread.
 //
 // End of the range: Next returns false with kEnd once every byte of [begin, end) was handed
 // out. A file that ends before `end` (it shrank meanwhile) hands out every byte that is still
 // there, then kShort. A read the system fails: the bytes of earlier runs were handed out, then
 // kFailed with the system's error.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/block_file.h"
@@ -31,7 +36,8 @@ struct SequentialReaderOptions {
   // Bytes per read once the reader is under way (rounded up to the direct-I/O alignment). The
   // first runs are smaller (64 KiB, doubling), so the start of the range arrives early.
   std::uint32_t runBytes = 1u << 20;
-  // Reads kept in flight when the system cache is bypassed (1: one synchronous read at a time).
+  // Runs read ahead of the one being consumed, plus one: asynchronous reads when the system
+  // cache is bypassed, else a read-ahead thread's (1: one synchronous read at a time).
   std::uint32_t runsInFlight = 4;
   // Open with the system cache bypassed where the file system allows it.
   bool bypassCache = false;
@@ -84,12 +90,32 @@ class SequentialReader {
 
  private:
   struct Run;
+  enum class Mode {
+    kSynchronous,      // one run, read when it is needed
+    kAsynchronous,     // uncached: runs in flight through platform::StartAsyncRead
+    kReadAheadThread,  // cached: runs read by readAhead_
+  };
 
   std::uint32_t NextRunLength();
+  // Assigns the next part of the range to run (and starts its read when asynchronous); false
+  // when the range is all assigned.
   bool StartRun(Run& run);
+  void StartRuns();
   void ReadRunNow(Run& run);
   void WaitForRun(Run& run);
+  // Next's work; hold is the read-ahead thread's lock, held, in that mode (else null).
+  bool TakeSpan(ByteSpan* span, std::unique_lock<std::mutex>* hold = nullptr);
+  void ReadAhead();
   static void OnReadCompleted(void* context, std::uint32_t osError, std::uint32_t bytesRead);
+
+  // With a read-ahead thread, mutex_ guards the run ring (runs_' fields, head_, started_,
+  // nextReadOffset_, growingRunBytes_) and stopping_; the thread reads a run's bytes outside it.
+  // It is taken alone.
+  std::mutex mutex_;
+  std::condition_variable changed_;  // a run was done or freed, or stopping_ was set
+  std::thread readAhead_;
+  bool stopping_ = false;
+  Mode mode_ = Mode::kSynchronous;
 
   platform::ReadOnlyFile file_;
   std::uint64_t begin_;
@@ -98,7 +124,6 @@ class SequentialReader {
   std::uint64_t nextReadOffset_;  // where the next run to start begins (aligned when uncached)
   std::uint32_t runBytes_;
   std::uint32_t growingRunBytes_;  // the length of the next run while the runs still grow
-  bool asynchronous_ = false;
   std::vector<std::unique_ptr<Run>> runs_;  // a ring: runs_[head_] is the oldest in order
   std::size_t head_ = 0;
   std::size_t started_ = 0;  // runs started (or read) and not yet handed out

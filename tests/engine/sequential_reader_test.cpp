@@ -26,7 +26,8 @@ struct Mode {
   bool readerThreads;
 };
 const Mode kModes[] = {
-    {"Cached", false, 4, false},
+    {"CachedOneAtATime", false, 1, false},
+    {"CachedReadAhead", false, 4, false},
     {"UncachedOneAtATime", true, 1, false},
     {"UncachedInFlight", true, 4, false},
     {"UncachedReaderThreads", true, 3, true},
