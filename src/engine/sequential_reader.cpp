@@ -227,6 +227,7 @@ std::unique_ptr<SequentialReader> OpenSequentialReader(BlockFile& file, std::uin
                                                        std::uint64_t end,
                                                        SequentialReaderOptions options) {
   options.bypassCache = file.BypassesSystemCache();
+  if (!file.PrefetchAllowed()) options.runsInFlight = 1;  // no read-ahead of any kind
   auto reader = std::make_unique<SequentialReader>(file.FileName(), begin, end, options);
   if (ReadFaultHook hook = file.GetReadFaultHook()) {
     const std::uint32_t shift = file.BlockShift();

@@ -137,7 +137,7 @@ class SequentialReader {
 // A reader of [begin, end) of the file that `file` has open, opened the same way (the system
 // cache bypassed when `file` bypasses it) and sharing its read fault hook: each run asks the
 // hook about every block it covers, as a synchronous block read would. options.bypassCache is
-// taken from `file`.
+// taken from `file`, and a file that may not prefetch gets no read-ahead (runsInFlight 1).
 std::unique_ptr<SequentialReader> OpenSequentialReader(BlockFile& file, std::uint64_t begin,
                                                        std::uint64_t end,
                                                        SequentialReaderOptions options = {});
