@@ -168,58 +168,74 @@ bool SequentialReader::Next(ByteSpan* span) {
 
 bool SequentialReader::TakeSpan(ByteSpan* span, std::unique_lock<std::mutex>* hold) {
   if (status_ != Status::kOk) return false;
-  if (handedOut_) {
-    // The previous span's run is free again.
-    handedOut_ = false;
+  if (inRun_ && position_ >= runReadEnd_) {
+    // Every byte of the head run was handed out: it is free again.
+    inRun_ = false;
     head_ = (head_ + 1) % runs_.size();
     --started_;
     if (hold) changed_.notify_all();
   }
-  if (deferred_ != Status::kOk) {
-    status_ = deferred_;
-    return false;
-  }
-  if (position_ >= end_) {
-    status_ = Status::kEnd;
-    return false;
-  }
-  Run& run = *runs_[head_];
-  if (hold) {
-    changed_.wait(*hold, [&] { return started_ > 0 && run.done; });
-    hold->unlock();  // a done run is the caller's until it is freed
-  } else {
-    StartRuns();
-    WaitForRun(run);
-  }
-
-  std::uint32_t got = run.got;
-  std::uint32_t err = run.osError;
-  if (faultHook_) {
-    const ReadFault fault = faultHook_(run.offset, run.length);
-    if (fault.kind == ReadFault::Short) got = std::min(got, fault.bytes);
-    if (fault.kind == ReadFault::Fail) {
-      // The bytes before the fault arrived; the read fails from there on.
-      got = std::min(got, fault.bytes);
-      err = fault.osError;
+  if (!inRun_) {
+    if (deferred_ != Status::kOk) {
+      status_ = deferred_;
+      return false;
     }
+    if (position_ >= end_) {
+      status_ = Status::kEnd;
+      return false;
+    }
+    Run& run = *runs_[head_];
+    if (hold) {
+      changed_.wait(*hold, [&] { return started_ > 0 && run.done; });
+    } else {
+      StartRuns();
+      WaitForRun(run);
+    }
+    // The head run covers position_ (runs follow each other; a short one ends the range).
+    const std::uint64_t runEnd = std::min(end_, run.offset + run.length);
+    runReadEnd_ = std::min(runEnd, run.offset + run.got);
+    if (run.osError != 0) {
+      deferred_ = Status::kFailed;
+      osError_ = run.osError;
+    } else if (runReadEnd_ < runEnd) {
+      deferred_ = Status::kShort;  // the file now ends at runReadEnd_
+    }
+    inRun_ = true;
   }
-  const std::uint64_t runEnd = std::min(end_, run.offset + run.length);
-  const std::uint64_t readEnd = std::min(runEnd, run.offset + got);
-  if (err != 0) {
-    deferred_ = Status::kFailed;
-    osError_ = err;
-  } else if (readEnd < runEnd) {
-    deferred_ = Status::kShort;  // the file now ends at readEnd
+  if (hold) hold->unlock();  // a done run is the caller's until it is freed
+  const Run& run = *runs_[head_];
+
+  std::uint64_t spanEnd = runReadEnd_;
+  if (faultHook_) {
+    // The piece holding position_, within the run.
+    std::uint64_t pieceStart = run.offset, pieceEnd = run.offset + run.length;
+    if (hookPiece_ != 0) {
+      const std::uint64_t aligned = position_ / hookPiece_ * hookPiece_;
+      pieceStart = std::max(pieceStart, aligned);
+      pieceEnd = std::min(pieceEnd, aligned + hookPiece_);
+    }
+    const ReadFault fault = faultHook_(pieceStart, static_cast<std::uint32_t>(pieceEnd - pieceStart));
+    if (fault.kind != ReadFault::None) {
+      const std::uint64_t cut = pieceStart + std::min<std::uint64_t>(fault.bytes, pieceEnd - pieceStart);
+      if (fault.kind == ReadFault::Fail) {
+        deferred_ = Status::kFailed;
+        osError_ = fault.osError;
+        runReadEnd_ = std::min(runReadEnd_, cut);
+      } else if (cut < runReadEnd_) {
+        deferred_ = Status::kShort;
+        runReadEnd_ = cut;
+      }
+    }
+    spanEnd = std::min(runReadEnd_, pieceEnd);
   }
-  if (readEnd <= position_) {
-    status_ = deferred_;
+  if (spanEnd <= position_) {
+    status_ = deferred_;  // nothing more arrived: the reason is set
     return false;
   }
-  span->data = run.buffer + (position_ - run.offset);
-  span->size = static_cast<std::uint32_t>(readEnd - position_);
+  span->data = run.buffer + static_cast<std::size_t>(position_ - run.offset);
+  span->size = static_cast<std::uint32_t>(spanEnd - position_);
   span->offset = position_;
-  position_ = readEnd;
-  handedOut_ = true;
+  position_ = spanEnd;
   return true;
 }
 
@@ -230,20 +246,23 @@ std::unique_ptr<SequentialReader> OpenSequentialReader(BlockFile& file, std::uin
   if (!file.PrefetchAllowed()) options.runsInFlight = 1;  // no read-ahead of any kind
   auto reader = std::make_unique<SequentialReader>(file.FileName(), begin, end, options);
   if (ReadFaultHook hook = file.GetReadFaultHook()) {
+    // Asked block by block, as the block reader asks, so that a fault (or a hook that waits)
+    // at one block lets every byte before it through first.
     const std::uint32_t shift = file.BlockShift();
-    reader->SetFaultHook([hook, shift](std::uint64_t offset, std::uint32_t bytes) -> ReadFault {
-      // The run's blocks in order, as synchronous block reads would ask; the first fault wins.
-      for (std::uint64_t block = offset >> shift; (block << shift) < offset + bytes; ++block) {
-        const ReadFault fault = hook(block, ReadStage::Synchronous);
-        if (fault.kind == ReadFault::None) continue;
-        const std::uint64_t before = std::max(block << shift, offset) - offset;
-        ReadFault run = fault;
-        run.bytes = static_cast<std::uint32_t>(
-            fault.kind == ReadFault::Short ? std::min<std::uint64_t>(bytes, before + fault.bytes) : before);
-        return run;
-      }
-      return ReadFault{};
-    });
+    reader->SetFaultHook(
+        [hook, shift](std::uint64_t offset, std::uint32_t bytes) -> ReadFault {
+          const std::uint64_t block = offset >> shift;
+          ReadFault fault = hook(block, ReadStage::Synchronous);
+          if (fault.kind == ReadFault::Fail) fault.bytes = 0;
+          if (fault.kind == ReadFault::Short) {
+            // The block delivered its first fault.bytes bytes; this piece may start inside it.
+            const std::uint64_t cut = (block << shift) + fault.bytes;
+            fault.bytes = static_cast<std::uint32_t>(
+                std::min<std::uint64_t>(bytes, cut > offset ? cut - offset : 0));
+          }
+          return fault;
+        },
+        file.BlockSize());
   }
   return reader;
 }

@@ -51,10 +51,10 @@ struct ByteSpan {
   std::uint64_t offset = 0;
 };
 
-// Test seam, asked once for every run before its bytes are handed out, with the run's file
-// offset (runs start on platform::kDirectIoAlignment) and length. Fail: the run's first `bytes`
-// bytes arrived and the rest failed with osError. Short: the read delivered `bytes` bytes (the
-// file ends there).
+// Test seam, asked before bytes are handed out, once for each piece of a run (see
+// SetFaultHook), with the piece's file offset and length. Fail: the piece's first `bytes` bytes
+// arrived and the rest failed with osError. Short: the piece delivered `bytes` bytes (the file
+// ends there).
 using RunFaultHook = std::function<ReadFault(std::uint64_t offset, std::uint32_t bytes)>;
 
 class SequentialReader {
@@ -85,8 +85,13 @@ class SequentialReader {
   // True when the reads bypass the system cache.
   bool BypassesCache() const { return file_.BypassesCache(); }
 
-  // Installs the fault hook; only before the first Next.
-  void SetFaultHook(RunFaultHook hook) { faultHook_ = std::move(hook); }
+  // Installs the fault hook; only before the first Next. pieceBytes 0: the hook is asked about
+  // whole runs (which start on platform::kDirectIoAlignment); else spans never cross a multiple
+  // of pieceBytes and the hook is asked about each piece of a run between such multiples.
+  void SetFaultHook(RunFaultHook hook, std::uint32_t pieceBytes = 0) {
+    faultHook_ = std::move(hook);
+    hookPiece_ = pieceBytes;
+  }
 
  private:
   struct Run;
@@ -127,17 +132,20 @@ class SequentialReader {
   std::vector<std::unique_ptr<Run>> runs_;  // a ring: runs_[head_] is the oldest in order
   std::size_t head_ = 0;
   std::size_t started_ = 0;  // runs started (or read) and not yet handed out
-  bool handedOut_ = false;   // runs_[head_] backs the span last handed out
+  bool inRun_ = false;           // runs_[head_] is done and being handed out
+  std::uint64_t runReadEnd_ = 0;  // where its bytes end (while inRun_)
   Status status_ = Status::kOk;
   Status deferred_ = Status::kOk;  // what Next says once the span before the fault is consumed
   std::uint32_t osError_ = 0;
   RunFaultHook faultHook_;
+  std::uint32_t hookPiece_ = 0;
 };
 
 // A reader of [begin, end) of the file that `file` has open, opened the same way (the system
-// cache bypassed when `file` bypasses it) and sharing its read fault hook: each run asks the
-// hook about every block it covers, as a synchronous block read would. options.bypassCache is
-// taken from `file`, and a file that may not prefetch gets no read-ahead (runsInFlight 1).
+// cache bypassed when `file` bypasses it) and sharing its read fault hook, which is asked about
+// each block before its bytes are handed out, as a synchronous block read would ask it.
+// options.bypassCache is taken from `file`, and a file that may not prefetch gets no
+// read-ahead (runsInFlight 1).
 std::unique_ptr<SequentialReader> OpenSequentialReader(BlockFile& file, std::uint64_t begin,
                                                        std::uint64_t end,
                                                        SequentialReaderOptions options = {});

@@ -187,9 +187,20 @@ TEST(SequentialReaderOpenTest, SharesTheBlockFilesFaultHook) {
     EXPECT_EQ(ReadAll(*reader, 7), content.substr(7, c.end - 7));
     EXPECT_EQ(reader->GetStatus(), c.status);
   }
-  file->SetReadFaultHook(nullptr);
-  auto reader = OpenSequentialReader(*file, 0, content.size());
-  EXPECT_EQ(ReadAll(*reader, 0), content);
+  // When the hook is asked about a block, every byte before it has been handed out (a hook
+  // that holds a block back lets the caller use all that came before).
+  std::uint64_t delivered = 7;
+  int asked = 0;
+  file->SetReadFaultHook([&](std::uint64_t block, ReadStage) {
+    EXPECT_EQ(delivered, std::max<std::uint64_t>(7, block << 12)) << block;
+    ++asked;
+    return ReadFault{};
+  });
+  auto reader = OpenSequentialReader(*file, 7, content.size());
+  ByteSpan span;
+  while (reader->Next(&span)) delivered = span.offset + span.size;
+  EXPECT_EQ(delivered, content.size());
+  EXPECT_EQ(asked, 41);
   EXPECT_EQ(reader->GetStatus(), Status::kEnd);
 }
 
