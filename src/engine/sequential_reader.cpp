@@ -47,13 +47,16 @@ SequentialReader::SequentialReader(const std::string& fileName, std::uint64_t be
     status_ = Status::kOpenFailed;
     return;
   }
+  // Taken once: the handle may drop the bypass later (a transfer the file system refuses, as
+  // an unaligned one at the end of the file), possibly on another thread.
+  bypassesCache_ = file_.BypassesCache();
   runBytes_ = std::max(kAlign, (options.runBytes + kAlign - 1) / kAlign * kAlign);
   growingRunBytes_ = std::min(kFirstRunBytes, runBytes_);
   // Runs start on the alignment (direct transfers must; cached ones copy whole pages); the
   // first span skips the bytes before begin.
   nextReadOffset_ = begin_ / kAlign * kAlign;
   const std::size_t runs = std::max<std::uint32_t>(1, options.runsInFlight);
-  if (runs > 1) mode_ = file_.BypassesCache() ? Mode::kAsynchronous : Mode::kReadAheadThread;
+  if (runs > 1) mode_ = bypassesCache_ ? Mode::kAsynchronous : Mode::kReadAheadThread;
   // Buffers are allocated when their first run starts: a short range takes few.
   for (std::size_t i = 0; i < runs; ++i) runs_.push_back(std::make_unique<Run>());
 }
@@ -77,7 +80,7 @@ SequentialReader::~SequentialReader() {
 std::uint32_t SequentialReader::NextRunLength() {
   const std::uint64_t remaining = end_ - nextReadOffset_;
   std::uint64_t length = std::min<std::uint64_t>(growingRunBytes_, remaining);
-  if (file_.BypassesCache()) length = (length + kAlign - 1) / kAlign * kAlign;
+  if (bypassesCache_) length = (length + kAlign - 1) / kAlign * kAlign;
   growingRunBytes_ = std::min(runBytes_, growingRunBytes_ * 2);
   return static_cast<std::uint32_t>(length);
 }

@@ -82,8 +82,8 @@ class SequentialReader {
   std::uint32_t OsError() const { return osError_; }
   // The offset just after the last byte handed out.
   std::uint64_t Position() const { return position_; }
-  // True when the reads bypass the system cache.
-  bool BypassesCache() const { return file_.BypassesCache(); }
+  // True when the file was opened with the system cache bypassed.
+  bool BypassesCache() const { return bypassesCache_; }
 
   // Installs the fault hook; only before the first Next. pieceBytes 0: the hook is asked about
   // whole runs (which start on platform::kDirectIoAlignment); else spans never cross a multiple
@@ -123,6 +123,7 @@ class SequentialReader {
   Mode mode_ = Mode::kSynchronous;
 
   platform::ReadOnlyFile file_;
+  bool bypassesCache_ = false;  // at open; runs are then read in aligned lengths
   std::uint64_t begin_;
   std::uint64_t end_;
   std::uint64_t position_;
