@@ -3,17 +3,49 @@
 // byte) and reports the throughput. The reader is opened like the viewer opens files, from the
 // settings (BlockSizeLog2, FileCacheSizeKB, AllowNonCached, NonCachedMinSizeKB, Prefetching,
 // DisableSIMD; override with --set Name=Value). --ahead N changes the read-ahead depth.
+//
+// `orvane-bench seqread FILE`: the same through the sequential reader the scanner uses (large
+// runs straight into its buffers; read ahead by a thread of its own through the system cache,
+// or several uncached reads in flight). Options: --run BYTES (run size), --inflight N (runs read
+// ahead plus one; 1: synchronous), --uncached 1 (bypass the system cache).
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <cstring>
 
 #include "bench.h"
 #include "engine/block_copy.h"
 #include "engine/block_file.h"
+#include "engine/sequential_reader.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 
 namespace orvane::bench {
 namespace {
+
+// Looks at every byte, as a parser would: counts line feeds.
+std::uint64_t CountLineFeeds(const std::uint8_t* data, std::size_t size) {
+  std::uint64_t lines = 0;
+  for (const std::uint8_t *p = data, *end = data + size;
+       (p = static_cast<const std::uint8_t*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
+       ++p)
+    ++lines;
+  return lines;
+}
+
+// The figures both modes print first.
+void ReportThroughput(std::uint64_t bytes, std::uint64_t lines, std::uint64_t startMicros,
+                      std::clock_t cpuStart) {
+  const double seconds = static_cast<double>(platform::MonotonicMicros() - startMicros) / 1e6;
+  Report("bytes", bytes);
+  Report("lines", lines);
+  Report("seconds", seconds);
+  Report("mb_per_s", static_cast<double>(bytes) / 1e6 / seconds);
+  // Processor time of the whole process (reader threads included): on a busy machine the wall
+  // time above also holds time spent waiting for a processor.
+  Report("cpu_seconds", static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+  Report("peak_rss_kb", PeakRssKb());
+}
 
 int ReadMode(const Args& args) {
   if (args.positional.size() != 1) {
@@ -49,22 +81,10 @@ int ReadMode(const Args& args) {
       return 1;
     }
     for (std::uint64_t k = 1; k <= ahead; ++k) file->Prefetch((b + k) << shift);
-    // Look at every byte, as a parser would: count line feeds.
-    for (const std::uint8_t *p = data, *end = data + valid;
-         (p = static_cast<const std::uint8_t*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));
-         ++p)
-      ++lines;
+    lines += CountLineFeeds(data, valid);
     bytes += valid;
   }
-  const double seconds = static_cast<double>(platform::MonotonicMicros() - start) / 1e6;
-  Report("bytes", bytes);
-  Report("lines", lines);
-  Report("seconds", seconds);
-  Report("mb_per_s", static_cast<double>(bytes) / 1e6 / seconds);
-  // Processor time of the whole process (reader threads included): on a busy machine the wall
-  // time above also holds time spent waiting for a processor.
-  Report("cpu_seconds", static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);
-  Report("peak_rss_kb", PeakRssKb());
+  ReportThroughput(bytes, lines, start, cpuStart);
   Report("bypasses_system_cache", std::string(file->BypassesSystemCache() ? "yes" : "no"));
   Report("prefetching", std::string(file->PrefetchAllowed() && ahead > 0 ? "yes" : "no"));
   Report("block_size", std::uint64_t{file->BlockSize()});
@@ -72,7 +92,50 @@ int ReadMode(const Args& args) {
   return 0;
 }
 
-const bool kRegistered = RegisterMode("read", "FILE [--ahead N]", ReadMode);
+int SeqReadMode(const Args& args) {
+  if (args.positional.size() != 1) {
+    std::fprintf(stderr, "usage: orvane-bench seqread FILE [--run BYTES] [--inflight N] [--uncached 0|1]\n");
+    return 2;
+  }
+  const std::string& path = args.positional[0];
+  engine::SequentialReaderOptions options;
+  options.runBytes = static_cast<std::uint32_t>(
+      std::strtoul(args.Option("run", std::to_string(options.runBytes)).c_str(), nullptr, 10));
+  options.runsInFlight = static_cast<std::uint32_t>(
+      std::strtoul(args.Option("inflight", std::to_string(options.runsInFlight)).c_str(), nullptr, 10));
+  options.bypassCache = args.Option("uncached", "0") == "1";
+
+  std::uint64_t size = 0;
+  {
+    platform::ReadOnlyFile probe;
+    std::uint32_t err = 0;
+    if (!probe.Open(path, {}, &err) || !probe.GetSize(&size, &err)) {
+      std::fprintf(stderr, "cannot open %s (error %u)\n", path.c_str(), err);
+      return 1;
+    }
+  }
+  const std::uint64_t start = platform::MonotonicMicros();
+  const std::clock_t cpuStart = std::clock();
+  engine::SequentialReader reader(path, 0, size, options);
+  std::uint64_t bytes = 0, lines = 0;
+  engine::ByteSpan span;
+  while (reader.Next(&span)) {
+    lines += CountLineFeeds(span.data, span.size);
+    bytes += span.size;
+  }
+  if (reader.GetStatus() != engine::SequentialReader::Status::kEnd) {
+    std::fprintf(stderr, "read stopped at %llu (error %u)\n",
+                 static_cast<unsigned long long>(reader.Position()), reader.OsError());
+    return 1;
+  }
+  ReportThroughput(bytes, lines, start, cpuStart);
+  Report("bypasses_system_cache", std::string(reader.BypassesCache() ? "yes" : "no"));
+  return 0;
+}
+
+const bool kRegistered =
+    RegisterMode("read", "FILE [--ahead N]", ReadMode) &&
+    RegisterMode("seqread", "FILE [--run BYTES] [--inflight N] [--uncached 0|1]", SeqReadMode);
 
 }  // namespace
 }  // namespace orvane::bench

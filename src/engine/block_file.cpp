@@ -361,6 +361,11 @@ void BlockFile::SetReadFaultHook(ReadFaultHook hook) {
   faultHook_ = std::move(hook);
 }
 
+ReadFaultHook BlockFile::GetReadFaultHook() {
+  OwnerLock::Guard guard(lock_);
+  return faultHook_;
+}
+
 ReadFault BlockFile::AskFaultHook(std::uint64_t block, ReadStage stage) const {
   return faultHook_ ? faultHook_(block, stage) : ReadFault{};
 }

@@ -151,6 +151,8 @@ class BlockFile {
   bool PrefetchAllowed() const { return prefetch_; }
 
   void SetReadFaultHook(ReadFaultHook hook);
+  // The installed hook (empty when none), for readers that open the same file their own way.
+  ReadFaultHook GetReadFaultHook();
 
   // Holds the object's lock for a scope (callers that do several operations as one).
   class LockGuard {

@@ -5,14 +5,15 @@
 #include "engine/block_file.h"
 #include "engine/hive_config.h"
 #include "engine/line_parser.h"
+#include "engine/sequential_reader.h"
 #include "platform/clock.h"
 #include "platform/types.h"
 
 namespace orvane::engine {
 
 namespace {
-// Blocks requested ahead of the one being parsed.
-constexpr std::uint64_t kPrefetchAhead = 8;
+// Input parsed between two publications (one database lock each).
+constexpr std::uint32_t kPublishBytes = 64 * 1024;
 // Progress and the average line length are refreshed every this many lines.
 constexpr std::uint64_t kProgressEvery = 64;
 }  // namespace
@@ -148,22 +149,19 @@ void ScannerThread::Scan() {
   Finish(true);
 }
 
-ScannerThread::ScanOutcome ScannerThread::ReadFailure(const BlockFile& file) {
+ScannerThread::ScanOutcome ScannerThread::ReadFailure(const SequentialReader& reader) {
   writeHive_ = false;
-  // A block that came back short: the file now ends before the size the scan works to. The
+  // A run that came back short: the file now ends before the size the scan works to. The
   // lines up to there are published; the next tail update reads the file as it is now.
-  if (file.LastOsError() == platform::kErrorHandleEof) return ScanOutcome::kStopped;
-  readError_ = file.LastOsError();
+  if (reader.GetStatus() == SequentialReader::Status::kShort) return ScanOutcome::kStopped;
+  readError_ = reader.OsError();
   return ScanOutcome::kFailed;
 }
 
 ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) {
   CFileLinesDB& db = *database_;
-  BlockFile& file = *file_;
-  const std::uint64_t bs = file.BlockSize();
-  const std::uint64_t size = std::min(file.GetSize(), sizeLimit_);
+  const std::uint64_t size = std::min(file_->GetSize(), sizeLimit_);
 
-  file.Seek(startOffset);
   parser_->SetCounting(true);
   if (startContinued_)
     parser_->Restart(startCarry_);
@@ -176,32 +174,13 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
     return ScanOutcome::kBeyondEnd;
   }
 
-  std::uint64_t block = startOffset / bs;
-  std::uint64_t lastBlock = size == 0 ? 0 : (size - 1) / bs;
-  auto limitOf = [&](std::uint64_t b) -> std::uint64_t {
-    if (size == 0) return 0;
-    return b == lastBlock ? size - lastBlock * bs : bs;
-  };
-  std::uint64_t limit = limitOf(block);
-  // Read-ahead only pays when the system cache is bypassed. Through the cache the system
-  // already reads ahead of a sequential scan, and the block reader brings runs of blocks in
-  // with one read; per-block asynchronous reads on top measured about twice as slow.
-  const bool readAhead = file.GetHandle().BypassesCache();
-  const std::uint8_t* data = nullptr;
-  std::uint32_t valid = 0;  // file bytes the reader actually has in the block
-  if (size > 0) {
-    // Prefetch first, then take the block: a pointer is only used after the last request
-    // that could recycle a buffer of a small cache.
-    if (readAhead)
-      for (std::uint64_t k = 0; k <= kPrefetchAhead; ++k) file.Prefetch((block + k) * bs);
-    if (!file.GetBlock(block, &data, &valid)) return ReadFailure(file);
-    if (valid < limit) {  // the file ends earlier than recorded: this block is the last
-      limit = valid;
-      lastBlock = block;
-    }
-  }
+  // The bytes come from a reader of their own, in large runs (several in flight when the
+  // system cache is bypassed); the clone's block cache is not involved.
+  std::unique_ptr<SequentialReader> reader = OpenSequentialReader(*file_, startOffset, size);
+  if (reader->GetStatus() == SequentialReader::Status::kOpenFailed) return ReadFailure(*reader);
+  ByteSpan span;
+  std::uint32_t pos = 0;  // bytes of span already parsed
 
-  std::uint64_t pos = startOffset % bs;
   std::uint64_t offset = startOffset;
   std::uint64_t line = startLine_;
   std::uint64_t counter = 0;
@@ -209,8 +188,19 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
 
   for (;;) {
     if (db.IsAbortRequested()) return ScanOutcome::kStopped;
-    if (limit > pos) parser_->PutBytes(data + pos, static_cast<std::size_t>(limit - pos));
-    const bool end = block >= lastBlock;
+    bool end = false;
+    if (pos == span.size) {
+      pos = 0;
+      span = ByteSpan{};
+      if (!reader->Next(&span)) {
+        if (reader->GetStatus() != SequentialReader::Status::kEnd) return ReadFailure(*reader);
+        end = true;
+      }
+    }
+    // A slice of the span at a time, so that lines are published while the run is parsed.
+    const std::uint32_t slice = std::min(span.size - pos, kPublishBytes);
+    if (slice > 0) parser_->PutBytes(span.data + pos, slice);
+    pos += slice;
     if (end) {
       writeHive_ = true;
       parser_->Flush();
@@ -240,21 +230,11 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
       if (line > hiveLineCount_) db.SetLineCount(line);
     }
     // No yield here: a reader waiting for the lock is woken by its release, and the next
-    // block is parsed outside the lock, which leaves it ample room.
+    // slice is parsed outside the lock, which leaves it ample room.
 
     if (end) {
       scannedBytes_ = offset;
       return ScanOutcome::kEnd;
-    }
-    ++block;
-    if (readAhead) file.Prefetch((block + kPrefetchAhead) * bs);
-    limit = limitOf(block);
-    pos = 0;
-    if (!file.GetBlock(block, &data, &valid)) return ReadFailure(file);
-    // Never parse bytes the reader did not get (a file that shrank under the scan).
-    if (valid < limit) {  // the file ends earlier than recorded: this block is the last
-      limit = valid;
-      lastBlock = block;
     }
   }
 }

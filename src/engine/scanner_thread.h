@@ -1,13 +1,14 @@
-// The background scan of a line database: reads the file from a start line to its end through
-// a private BlockFile clone, counts display lines with a private parser copy, and publishes
-// seek points, the line count, the widest line, progress and the average line length into the
-// database, block by block. A scan from a later line (tailing) replaces the index from there.
+// The background scan of a line database: reads the file from a start line to its end with a
+// private sequential reader (large runs, opened like the database's BlockFile, whose private
+// clone serves the hive), counts display lines with a private parser copy, and publishes seek
+// points, the line count, the widest line, progress and the average line length into the
+// database as it goes. A scan from a later line (tailing) replaces the index from there.
 //
-// Publishing: the database lock is taken once per block; inside it every finished line's seek
-// point is stored before the count is raised past that line, so a reader never sees a line
-// whose chunk cannot be parsed.
+// Publishing: the database lock is taken once per slice of input (64 KiB); inside it every
+// finished line's seek point is stored before the count is raised past that line, so a reader
+// never sees a line whose chunk cannot be parsed.
 //
-// End: whatever way Run ends (finished, aborted, clone not opened, no start offset, a block
+// End: whatever way Run ends (finished, aborted, clone not opened, no start offset, bytes
 // that cannot be read), its last act is to mark the database complete, after the callback. A
 // scan that could not read the file reports callback(false), records the failure in the
 // database (ScanFailed) and leaves the progress where it stopped; the others end at progress
@@ -21,6 +22,8 @@
 #include "engine/worker_thread.h"
 
 namespace orvane::engine {
+
+class SequentialReader;
 
 class ScannerThread : public WorkerThread {
  public:
@@ -42,10 +45,10 @@ class ScannerThread : public WorkerThread {
     kBeyondEnd,  // the start offset lies at or past the end of the file
   };
   void Scan();
-  // The block-by-block loop from startOffset (the first byte of startLine_).
+  // The read-parse-publish loop from startOffset (the first byte of startLine_).
   ScanOutcome ScanBlocks(std::uint64_t startOffset);
-  // The outcome of a block the clone could not give.
-  ScanOutcome ReadFailure(const BlockFile& file);
+  // The outcome of a reader that stopped before the end of its range.
+  ScanOutcome ReadFailure(const SequentialReader& reader);
   // ok false: the file could not be read; osError is the system's reason (0 when none).
   void Finish(bool ok, std::uint32_t osError = 0);
 

@@ -287,3 +287,65 @@ TEST(ScannerThreadTest, DestroyingTheDatabaseAbortsARunningScan) {
 
 }  // namespace
 }  // namespace orvane::engine
+
+namespace orvane::engine {
+namespace {
+
+// A file of several read runs, opened through the system cache and bypassing it (where the
+// runs are read in flight): seek points, lines, widest line, average and progress are the
+// reference parse's, whichever way the bytes came.
+TEST(ScannerThreadTest, LargeFileScansAlikeCachedAndUncached) {
+  TempDir dir;
+  const std::string bytes = LogText(80000, 7);
+  ASSERT_GT(bytes.size(), 3u << 20);
+  const std::string path = dir.Write("large", bytes);
+  for (const bool uncached : {false, true}) {
+    SCOPED_TRACE(uncached ? "uncached" : "cached");
+    BlockFileSettings settings;
+    settings.nonCachedMinSizeKB = 1;
+    settings.allowNonCached = uncached;
+    TextDb t;
+    t.file = OpenForViewing(path, settings);
+    ASSERT_EQ(t.file->BypassesSystemCache(), uncached);
+    t.parser = MakeTextParser(200);
+    t.db = std::make_unique<CFileLinesDB>(t.file.get(), *t.parser, 200, 4, 4, 8);
+    WaitComplete(*t.db);
+    ExpectAllLinesMatch(*t.db, *t.parser, bytes);
+    ReferenceLines ref = ParseReference(*t.parser, bytes);
+    std::uint32_t widest = 0;
+    for (const auto& l : ref.lines) widest = std::max(widest, l.length);
+    EXPECT_EQ(t.db->GetWidestLine(), widest);
+    EXPECT_DOUBLE_EQ(t.db->GetAverageLineBytes(),
+                     static_cast<double>(bytes.size()) / static_cast<double>(ref.lines.size()));
+    EXPECT_EQ(t.db->GetProgress(), 100.0f);
+    EXPECT_FALSE(t.db->ScanFailed());
+  }
+}
+
+// A read that comes back short (the file now ends there) ends the scan without failing it:
+// the lines finished before that point are published, the rest waits for the next update.
+TEST(ScannerThreadTest, ShortReadPublishesWhatWasRead) {
+  TempDir dir;
+  const std::string bytes = LogText(3000, 6);
+  TextDb t = MakeTextDb(dir.Write("short", bytes), 32766, 4, 4, 12);
+  WaitComplete(*t.db);
+  t.file->SetReadFaultHook([](std::uint64_t block, ReadStage) {
+    return block == 5 ? ReadFault{ReadFault::Short, 0, 100} : ReadFault{};
+  });
+  CallbackLog log;
+  ASSERT_TRUE(t.db->Rescan(0, &CallbackLog::Record, &log));
+  WaitComplete(*t.db);
+  EXPECT_TRUE(log.ok);
+  EXPECT_FALSE(t.db->ScanFailed());
+  ReferenceLines ref = ParseReference(*t.parser, bytes);
+  const std::uint64_t count = t.db->GetLineCount();
+  ASSERT_GT(count, 0u);
+  // Every line that ends inside the bytes read is there, and none beyond.
+  const std::uint64_t readEnd = 5 * 4096 + 100;
+  std::uint64_t whole = 0;
+  while (whole < ref.lines.size() && ref.offsets[whole] + ref.lines[whole].byteLength <= readEnd) ++whole;
+  EXPECT_EQ(count, whole);
+}
+
+}  // namespace
+}  // namespace orvane::engine
