@@ -175,7 +175,7 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   file.Seek(savedPosition);
 }
 
-std::uint32_t CFileLinesDB::LineByteLength(std::uint64_t line, bool* continued) {
+std::uint64_t CFileLinesDB::LineByteLength(std::uint64_t line, bool* continued) {
   OwnerLock::Guard guard(lock_);
   LineRecord* record = RecordFor(line, true);
   if (continued) *continued = record && record->continued != 0;

@@ -57,7 +57,7 @@ class CFileLinesDB : public LineSource {
   // Byte offset of a line's first byte; false for line >= line count or an unreadable chunk.
   bool LineToOffset(std::uint64_t line, std::uint64_t* offset);
   // byteLength of a line (0 when its chunk cannot be parsed); continued may be null.
-  std::uint32_t LineByteLength(std::uint64_t line, bool* continued);
+  std::uint64_t LineByteLength(std::uint64_t line, bool* continued);
   // A line containing the offset (a line start may be reported as the line before).
   bool FindLineForOffset(std::uint64_t offset, std::uint64_t* line);
   void DropChunk(std::uint64_t line);

@@ -135,7 +135,7 @@ class LineParser {
   // `chars`, ending full lines on the way.
   void CountRun(const std::uint8_t* chars, std::size_t count) {
     if (count < maxLineLength_ - lineLength_) {
-      lineBytes_ += currentBytes_ + static_cast<std::uint32_t>(count);
+      lineBytes_ += currentBytes_ + count;
       currentBytes_ = 0;
       lineLength_ += static_cast<std::uint32_t>(count);
       lineLast_ = chars[count - 1];
@@ -196,7 +196,7 @@ class LineParser {
   }
 
   std::uint16_t current_ = 0xFFFF;   // the character being produced
-  std::uint32_t currentBytes_ = 0;   // bytes consumed since the last character was produced
+  std::uint64_t currentBytes_ = 0;   // bytes consumed since the last character was produced
 
  private:
   std::unique_ptr<LineRecord> TakeOldest();
@@ -229,7 +229,7 @@ class LineParser {
 
   // The pending word in word-wrap mode. Its characters are kept in storing mode only.
   std::vector<std::uint16_t> word_;     // maxLineLength units in storing mode
-  std::uint32_t wordBytes_ = 0;
+  std::uint64_t wordBytes_ = 0;
   std::uint32_t wordLength_ = 0;
   std::uint16_t wordLast_ = 0xFFFF;
 
@@ -237,7 +237,7 @@ class LineParser {
   // queued record gets a copy of exactly length + 1 units.
   std::vector<std::uint16_t> text_;
   std::vector<ColorRun> lineRuns_;
-  std::uint32_t lineBytes_ = 0;
+  std::uint64_t lineBytes_ = 0;
   std::uint32_t lineLength_ = 0;
   std::uint8_t lineContinued_ = 0;
   std::int16_t lineLast_ = -1;
