@@ -128,6 +128,18 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
       }
     }
   };
+  // The chunk is done once it is full and its last line is known not to be the file's last:
+  // the file's last line also takes the bytes after it that make no character, so in the last
+  // chunk parsing goes on until another line has begun or the data ends.
+  const bool lastChunk = chunk + 1 >= seekPoints_.size();
+  auto done = [&] {
+    return filled == chunkLines && (!lastChunk || parser_->LineCount() > 0 || parser_->LineStarted());
+  };
+  auto endOfData = [&] {
+    parser_->Flush();
+    drain();
+    if (filled > 0) (*fresh)[filled - 1]->byteLength += parser_->TakeTrailingBytes();
+  };
 
   bool built = false;
   std::uint8_t buffer[kChunkReadBytes];
@@ -135,14 +147,13 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   if (file.Seek(startOffset) && file.Read(buffer, kChunkReadBytes, &got)) {
     built = true;
     for (;;) {
-      for (std::uint64_t at = 0; at < got && filled < chunkLines; at += kFeedSlice) {
+      for (std::uint64_t at = 0; at < got && !done(); at += kFeedSlice) {
         parser_->PutBytes(buffer + at, static_cast<std::size_t>(std::min<std::uint64_t>(kFeedSlice, got - at)));
         drain();
       }
-      if (filled == chunkLines) break;
+      if (done()) break;
       if (got < kChunkReadBytes) {
-        parser_->Flush();
-        drain();
+        endOfData();
         break;
       }
       if (!file.Read(buffer, kChunkReadBytes, &got)) {
@@ -153,8 +164,7 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
           break;
         }
         // The data ended exactly at a read boundary.
-        parser_->Flush();
-        drain();
+        endOfData();
         break;
       }
     }

@@ -29,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/cell_colors.h"
@@ -71,9 +72,19 @@ class LineParser {
   // Feeds `count` bytes; the same lines as PutByte on each of them in turn.
   virtual void PutBytes(const std::uint8_t* data, std::size_t count);
 
-  // Ends the data: bytes that produced no character yet are counted in the last line, a pending
-  // word is placed and a line that covers at least one byte is ended.
+  // Ends the data: a pending word is placed and a line that has a character is ended. Bytes
+  // at the end that made no character (the CR of an LF CR line end, NULs, half a UTF-16 unit, an
+  // unfinished colour code) never make a line of their own: when the line being built has no
+  // character they join the last line finished since Reset, in the queue when it is still
+  // there, else they wait in TakeTrailingBytes for whoever took that line. Only when no line
+  // was finished since Reset do they form one (a file of nothing but such bytes has one line).
   void Flush();
+  // The bytes Flush attributed to a line already taken from the queue (0 when none); the
+  // caller adds them to the last line it took. Reading them clears them.
+  std::uint64_t TakeTrailingBytes() { return std::exchange(trailingBytes_, 0); }
+  // True when the line being built has a character, so that another line certainly follows
+  // the finished ones (no trailing bytes can join them any more).
+  bool LineStarted() const { return lineLength_ > 0 || wordLength_ > 0; }
   // Flushes, discards every queued line and starts afresh; the first line gets `continued`.
   void Reset(std::uint8_t continued);
   // Switches between counting and storing mode (resetting the parser when the mode changes).
@@ -209,6 +220,7 @@ class LineParser {
     slot.continued = lineContinued_;
     slot.lastChar = lineLast_;
     ++tail_;
+    lineFinished_ = true;
     lineBytes_ = lineLength_ = 0;
     lineContinued_ = nextContinued;
     lineLast_ = -1;
@@ -241,6 +253,8 @@ class LineParser {
   std::uint32_t lineLength_ = 0;
   std::uint8_t lineContinued_ = 0;
   std::int16_t lineLast_ = -1;
+  bool lineFinished_ = false;          // a line was queued since Reset
+  std::uint64_t trailingBytes_ = 0;    // see TakeTrailingBytes
 
   // Finished lines: slots_[head_, tail_) oldest first. Slots outside that range are spare
   // records kept for reuse, so that a queue that is drained regularly stops allocating.

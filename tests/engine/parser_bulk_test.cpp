@@ -78,6 +78,11 @@ void FeedBulk(LineParser& parser, const std::string& input, std::mt19937& rng, s
   }
   parser.Flush();
   for (LineRecord& r : Drain(parser)) out.push_back(std::move(r));
+  // Bytes at the end that made no character, when their line had already been taken.
+  if (const std::uint64_t trailing = parser.TakeTrailingBytes(); trailing > 0) {
+    if (out.empty()) ADD_FAILURE() << "trailing bytes without a line";
+    else out.back().byteLength += trailing;
+  }
 }
 
 std::vector<LineRecord> Structure(std::vector<LineRecord> lines) {
