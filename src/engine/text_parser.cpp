@@ -43,12 +43,7 @@ void TextParser::CountLines(const std::uint8_t* data, std::size_t count) {
   const std::uint8_t* block = data;
   for (; end - block >= 64; block += 64) {
     const std::uint64_t candidates = TextControlCandidates(block);
-    if (candidates == ~std::uint64_t{0} && OnlyNulOrCr(block)) {
-      if (block != run) CountRun(run, static_cast<std::size_t>(block - run));
-      SkipNoCharacterBlock(block);
-      run = block + 64;
-      continue;
-    }
+    if (SkipNoCharacterBlock(block, candidates, run, false)) continue;
     for (std::uint64_t mask = candidates; mask != 0; mask &= mask - 1) {
       const std::uint8_t* at = block + __builtin_ctzll(mask);
       if (IsTextControl(*at)) control(at);
@@ -76,12 +71,7 @@ void TextParser::CountWords(const std::uint8_t* data, std::size_t count) {
   const std::uint8_t* block = data;
   for (; end - block >= 64; block += 64) {
     const std::uint64_t candidates = WordBreakCandidates(block);
-    if (candidates == ~std::uint64_t{0} && OnlyNulOrCr(block)) {
-      if (block != run) CountWordRun(run, static_cast<std::size_t>(block - run));
-      SkipNoCharacterBlock(block);
-      run = block + 64;
-      continue;
-    }
+    if (SkipNoCharacterBlock(block, candidates, run, true)) continue;
     for (std::uint64_t mask = candidates; mask != 0; mask &= mask - 1) {
       const std::uint8_t* at = block + __builtin_ctzll(mask);
       if (IsWordBreak(*at)) wordBreak(at);
