@@ -12,7 +12,8 @@
 // Feeding: PutByte is the reference, one byte at a time. PutBytes feeds a buffer and gives
 // exactly the same lines as PutByte over the same bytes, whatever the split points; the text
 // parser overrides it with a fast path. Call Reset before feeding bytes from a new position and
-// Flush at the end of the data, then drain the queue.
+// Flush at the end of the data, then drain the queue; a caller that took lines before the end
+// adds TakeTrailingBytes to the last line it took, so that the lines cover every byte.
 //
 // The queue of finished lines: FrontLine gives the oldest one, PopLine removes it. A pointer from
 // FrontLine stays valid until the next call that feeds, flushes, resets, switches mode or pops.

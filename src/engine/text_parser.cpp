@@ -10,7 +10,22 @@ std::unique_ptr<LineParser> TextParser::Clone() const {
 
 void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
   if (!IsCounting()) {
-    for (const std::uint8_t* p = data, *end = data + count; p != end; ++p) {
+    const std::uint8_t* p = data;
+    const std::uint8_t* const end = data + count;
+    for (; end - p >= 64; p += 64) {
+      // A block of only NUL and CR bytes makes nothing (a zero-filled region); any other is
+      // handled byte by byte.
+      if (OnlyNulOrCr(p)) {
+        currentBytes_ += 64;
+        current_ = p[63];
+        continue;
+      }
+      for (int i = 0; i < 64; ++i) {
+        ++currentBytes_;
+        Handle(p[i]);
+      }
+    }
+    for (; p != end; ++p) {
       ++currentBytes_;
       Handle(*p);
     }
