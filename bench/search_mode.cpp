@@ -6,11 +6,14 @@
 // times the search alone; with it the search starts right after the open, and while the scan
 // runs each pass also takes the loop's 10 ms pause, as the viewer does.
 //
-// Figures: seconds; bytes (the byte offset of the hit line: what was searched); mb_per_s
-// (bytes / 1e6 / seconds); hit_line (1-based, as grep -n counts); steps. Settings as the
-// viewer reads them ("SearchLinesPerJob", "Prefetching", "SeekGranularityLog2"), overridable
-// with --set.
+// Figures: seconds; cpu_seconds (the process's processor time meanwhile, which with the scan
+// done is the search's: fairer than seconds on a busy machine); bytes (the byte offset of the
+// hit line: what was searched); mb_per_s (bytes / 1e6 / seconds); hit_line (1-based display
+// line); steps. Settings as the viewer reads them ("SearchLinesPerJob", "Prefetching",
+// "SeekGranularityLog2"), overridable with --set; --set RawPrefilter=0 builds and tests every
+// line instead of looking for candidates in the raw bytes first.
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -55,6 +58,8 @@ int SearchMode(const Args& args) {
     return 2;
   }
   state.caseSensitive = !args.Flag("icase");
+  // --set RawPrefilter=0: every line built and tested, for comparison.
+  state.rawPrefilter = args.SettingInt("RawPrefilter", 1) == 1;
   const bool duringScan = args.Flag("during-scan");
 
   search::SearchStepSettings settings;
@@ -86,12 +91,14 @@ int SearchMode(const Args& args) {
   state.searching = true;
   std::uint64_t steps = 0;
   const std::uint64_t start = platform::MonotonicMicros();
+  const std::clock_t cpuStart = std::clock();
   while (state.searching) {
     search::SearchStep(state, db, *engine.file, host);
     ++steps;
     if (state.searching && !db.IsComplete()) platform::SleepMs(10);  // the loop's pause while scanning
   }
   const double seconds = Seconds(start);
+  const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
 
   if (!state.hitPresent) {
     std::fprintf(stderr, "search: %s\n", host.status.c_str());
@@ -105,6 +112,7 @@ int SearchMode(const Args& args) {
   Report("case_sensitive", std::string(state.caseSensitive ? "1" : "0"));
   Report("during_scan", std::string(duringScan ? "1" : "0"));
   Report("seconds", seconds);
+  Report("cpu_seconds", cpuSeconds);
   Report("bytes", bytes);
   Report("mb_per_s", seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0);
   Report("hit_line", state.hitLine + 1);

@@ -200,18 +200,7 @@ bool WriteHiveFile(const std::string& path, const HiveContents& contents, bool c
   std::uint64_t length = 0;
   if (!HiveFileBytes(contents.offsets.size(), &length)) return false;
   const std::vector<std::uint8_t> bytes = SerializeHive(contents);
-  {
-    std::ofstream out(platform::PathFromUtf8(temp), std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ec;
-      fs::remove(platform::PathFromUtf8(temp), ec);
-      return false;
-    }
-  }
+  if (!platform::WriteWholeFile(temp, bytes.data(), bytes.size())) return false;  // removes temp
   if (compress) platform::TrySetCompression(temp);
   if (!platform::RenameReplacing(temp, path)) {
     std::error_code ec;

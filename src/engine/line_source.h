@@ -28,7 +28,9 @@ class LineSource {
   LineSource& operator=(const LineSource&) = delete;
 
   // The record of line, owned by the source and valid until it leaves the source's cache (for
-  // the line database: until its chunk is dropped; callers hold Lock() to keep it stable).
+  // the line database: until its chunk is dropped, which its scanner thread may do at any time
+  // it holds the lock). Callers hold Lock() for as long as they use the record; outside the
+  // engine use line_access.h, whose LineRef does that for them.
   virtual bool GetLine(std::uint64_t line, LineRecord** record) = 0;
   // GetLine, then a new copy of the record with its text and runs, owned by the caller.
   virtual bool GetLineCopy(std::uint64_t line, std::unique_ptr<LineRecord>* copy);

@@ -1,6 +1,7 @@
 // Read-only access to the viewed file: open with sharing, positioned reads, size, times and
 // identity. The only file service the engine uses; implemented per OS.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -55,7 +56,7 @@ class ReadOnlyFile {
   bool IsOpen() const;
   const OpenFlags& Flags() const { return flags_; }
   // True when noBuffering was asked for and took effect.
-  bool BypassesCache() const { return bypassesCache_; }
+  bool BypassesCache() const { return bypassesCache_.load(std::memory_order_relaxed); }
 
   // Reads up to count bytes at offset. A short count happens only at the end of the file.
   bool ReadAt(std::uint64_t offset, void* buffer, std::uint32_t count, std::uint32_t* bytesRead,
@@ -75,7 +76,9 @@ class ReadOnlyFile {
  private:
   std::intptr_t handle_ = -1;
   OpenFlags flags_{};
-  bool bypassesCache_ = false;
+  // Cleared by a read that finds the direct way refused, which may be a reader thread's while
+  // other threads read the same file or ask BypassesCache.
+  std::atomic<bool> bypassesCache_{false};
 };
 
 // Test hook: on Windows, position files without SetFilePointerEx (the 1 GiB stepping method used

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -10,15 +11,20 @@
 #include "engine/file_lines_db.h"
 #include "engine/line_access.h"
 #include "platform/clock.h"
+#include "search/driver_lines.h"
+#include "search/fast_jobs.h"
 #include "search/search_boolean.h"
 #include "search/search_literal.h"
 #include "search/search_regex.h"
 
 namespace orvane::search {
 
-namespace {
+using detail::JobResult;
+using detail::kNoCap;
+using detail::TestLogicalLineCapped;
+using detail::UpwardStartMatches;
 
-constexpr std::uint64_t kNoCap = std::numeric_limits<std::uint64_t>::max();
+namespace {
 
 // Holds the text source's lock for a whole step, released on every way out (a fetch error
 // included), so the scanner can publish again as soon as the step is over.
@@ -45,8 +51,8 @@ std::unique_ptr<SearchMatcher> MakeMatcher(std::int32_t type, bool caseSensitive
 bool MatchLines(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t first,
                 std::uint64_t last, MatchRanges* ranges) {
   static const char16_t kEmpty[1] = {0};
-  std::unique_ptr<engine::LineRecord> joined;  // owns the text when lines were joined
-  const engine::LineRecord* record = engine::GetLineRange(source, first, last, &joined);
+  // Holds the source's lock (one display line) or owns the joined text while the matcher runs.
+  const engine::LineRef record = engine::GetLineRange(source, first, last);
   // Records store 16-bit units with a terminating 0 unit, which is what matchers expect.
   const char16_t* text =
       record->HasText() ? reinterpret_cast<const char16_t*>(record->Text()) : kEmpty;
@@ -55,8 +61,10 @@ bool MatchLines(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint6
   return matcher.Match(text, record->HasText() ? length : 0, ranges);
 }
 
-// TestLogicalLine with the narrowing stopped at display line `cap` (an upward search must not
-// report a line below the one it started from; see SearchBackward).
+}  // namespace
+
+namespace detail {
+
 LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLinesDB& source,
                                       std::uint64_t first, std::uint64_t limit, bool narrow,
                                       std::uint64_t cap, MatchRanges* ranges) {
@@ -84,11 +92,29 @@ LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLines
   return result;
 }
 
-// Where a job's search ended: found, and then the hit line.
-struct JobResult {
-  bool found = false;
-  std::uint64_t hit = 0;
-};
+bool MatchBeginsByLine(engine::CFileLinesDB& source, std::uint64_t hit, std::uint64_t start,
+                       const MatchRanges& ranges) {
+  if (ranges.empty()) return true;
+  std::uint64_t units = 0;
+  for (std::uint64_t l = hit; l <= start; ++l) units += engine::GetLine(source, l)->length;
+  for (const MatchRange& r : ranges)
+    if (static_cast<std::uint64_t>(r.start) < units) return true;
+  return false;
+}
+
+bool UpwardStartMatches(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t i,
+                        std::uint64_t limit, std::uint64_t start, MatchRanges* ranges,
+                        std::uint64_t* hit) {
+  const LogicalLineTest t = TestLogicalLineCapped(matcher, source, i, limit, true, start, ranges);
+  if (!t.matched) return false;
+  if (t.next - 1 > start && !MatchBeginsByLine(source, t.hit, start, *ranges)) return false;
+  *hit = t.hit;
+  return true;
+}
+
+}  // namespace detail
+
+namespace {
 
 // Logical lines starting at from, from + its length, ... while below to.
 JobResult SearchForward(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t from,
@@ -101,19 +127,6 @@ JobResult SearchForward(SearchMatcher& matcher, engine::CFileLinesDB& source, st
   return {};
 }
 
-// Whether a highlight range begins in display lines hit..start, i.e. at or above the line an
-// upward search set out from. Without ranges (an expression true by absent terms) there is
-// nothing to place, and the match counts.
-bool MatchBeginsByLine(engine::CFileLinesDB& source, std::uint64_t hit, std::uint64_t start,
-                       const MatchRanges& ranges) {
-  if (ranges.empty()) return true;
-  std::uint64_t units = 0;
-  for (std::uint64_t l = hit; l <= start; ++l) units += engine::GetLine(source, l)->length;
-  for (const MatchRange& r : ranges)
-    if (static_cast<std::uint64_t>(r.start) < units) return true;
-  return false;
-}
-
 // The logical lines starting at to - 1, to - 2, ... from (each display line is a start, also
 // one that continues an earlier line). An upward search only reports what lies at or above
 // `start`, the line the step set out from: a logical line that runs on below it is narrowed no
@@ -123,12 +136,9 @@ bool MatchBeginsByLine(engine::CFileLinesDB& source, std::uint64_t hit, std::uin
 JobResult SearchBackward(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t from,
                          std::uint64_t to, std::uint64_t limit, std::uint64_t start,
                          MatchRanges* ranges) {
-  for (std::uint64_t i = to; i-- > from;) {
-    const LogicalLineTest t = TestLogicalLineCapped(matcher, source, i, limit, true, start, ranges);
-    if (!t.matched) continue;
-    if (t.next - 1 > start && !MatchBeginsByLine(source, t.hit, start, *ranges)) continue;
-    return {true, t.hit};
-  }
+  std::uint64_t hit = 0;
+  for (std::uint64_t i = to; i-- > from;)
+    if (UpwardStartMatches(matcher, source, i, limit, start, ranges, &hit)) return {true, hit};
   return {};
 }
 
@@ -147,8 +157,12 @@ void PrefetchAhead(const SearchState& state, const SearchStepSettings& settings,
 }
 
 // One job downward from nextSearchLine. Returns true when the step is over.
+// Runs whole jobs through the raw-byte candidates when the step can (fast, not null).
 bool JobDown(SearchState& state, engine::CFileLinesDB& source, std::uint64_t perJob,
-             std::uint64_t limit, MatchRanges* ranges, JobResult* result, bool* atEnd) {
+             std::uint64_t limit, MatchRanges* ranges, JobResult* result, bool* atEnd,
+             detail::CandidateJobs* fast) {
+  if (fast)
+    if (const std::optional<bool> over = fast->Down(state, perJob, limit, ranges, result, atEnd)) return *over;
   const std::uint64_t from = state.nextSearchLine;
   std::uint64_t to = from + perJob;
   std::uint64_t newNext = to;
@@ -167,7 +181,9 @@ bool JobDown(SearchState& state, engine::CFileLinesDB& source, std::uint64_t per
 
 bool JobUp(SearchState& state, engine::CFileLinesDB& source, std::uint64_t perJob,
            std::uint64_t limit, std::uint64_t start, MatchRanges* ranges, JobResult* result,
-           bool* atEnd) {
+           bool* atEnd, detail::CandidateJobs* fast) {
+  if (fast)
+    if (const std::optional<bool> over = fast->Up(state, perJob, limit, start, ranges, result, atEnd)) return *over;
   // A start at or past the line count (the file shrank, or the last line was a hit) begins
   // with the last line.
   const std::uint64_t next =
@@ -228,7 +244,9 @@ void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::Bl
   try {
     SourceLock lock(textSource);
     const std::uint64_t limit = textSource.GetLineCount();
-    if (settings.prefetching) PrefetchAhead(state, settings, textSource, file);
+    const std::unique_ptr<detail::CandidateJobs> fast = detail::CandidateJobs::ForStep(state, textSource, settings.sliceMs);
+    // Jobs through raw candidates read the file themselves; the block reader is not asked.
+    if (settings.prefetching && !fast) PrefetchAhead(state, settings, textSource, file);
     host.PostRedrawInfo();  // the bar shows how far the search has come
     const std::uint32_t t0 = platform::TickCount();
     const bool down = state.direction >= 0;
@@ -236,8 +254,9 @@ void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::Bl
     for (;;) {  // at least one job, however long it takes
       JobResult result;
       bool atEnd = false;
-      const bool over = down ? JobDown(state, textSource, perJob, limit, &ranges, &result, &atEnd)
-                             : JobUp(state, textSource, perJob, limit, start, &ranges, &result, &atEnd);
+      const bool over =
+          down ? JobDown(state, textSource, perJob, limit, &ranges, &result, &atEnd, fast.get())
+               : JobUp(state, textSource, perJob, limit, start, &ranges, &result, &atEnd, fast.get());
       if (result.found) {
         host.BringIntoView(result.hit);
         SetHit(state, result.hit, ranges);

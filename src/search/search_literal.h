@@ -17,6 +17,8 @@ class CSearchLiteral : public SearchMatcher {
   MatchRanges FindRanges(const char16_t* text, std::int32_t length) override;
   // Prepares the pattern again under the new mode.
   void SetCaseSensitive(bool caseSensitive) override;
+  // The prepared pattern, with the case mode it compares under.
+  const KmpPattern& Pattern() const { return pattern_; }
 
  private:
   KmpPattern pattern_;

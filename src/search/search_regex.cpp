@@ -19,6 +19,8 @@ constexpr std::size_t kMatchSlots = 1024;
 struct CSearchRegex::Compiled {
   regex_t regex{};                 // the compiled program, group count and error offset
   bool compiled = false;           // regex holds a compiled expression
+  std::string source;              // the expression of the compiled program
+  bool caseless = false;           // compiled with REG_ICASE
   std::string narrow;              // scratch: the line as 8-bit text
   std::vector<regmatch_t> slots;   // scratch: match slots of FindRanges
 };
@@ -41,8 +43,17 @@ bool CSearchRegex::Compile(const char16_t* pattern) {
   }
   errorText_.clear();
   re_->compiled = true;
+  re_->source = narrow;
+  re_->caseless = !caseSensitive_;
   return true;
 }
+
+const std::string& CSearchRegex::Source() const {
+  static const std::string kNone;
+  return re_->compiled ? re_->source : kNone;
+}
+
+bool CSearchRegex::CompiledCaseless() const { return re_->compiled && re_->caseless; }
 
 std::size_t CSearchRegex::Narrow(const char16_t* text, std::int32_t length) {
   const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;

@@ -28,6 +28,11 @@ class CSearchRegex : public SearchMatcher {
   // for tests.
   static MatchRanges Merge(MatchRanges a, const MatchRanges& r);
 
+  // The expression as compiled (8-bit) and whether it was compiled caseless; empty and false
+  // when no Compile has succeeded.
+  const std::string& Source() const;
+  bool CompiledCaseless() const;
+
  private:
   struct Compiled;  // the compiled expression and the scratch buffers
 

@@ -14,6 +14,8 @@
 
 namespace orvane::search {
 
+class RawReader;
+
 enum SearchType : std::int32_t { kSearchLiteral = 0, kSearchBoolean = 1, kSearchRegex = 2 };
 
 struct SearchState {
@@ -30,6 +32,10 @@ struct SearchState {
   bool hitPresent = false;
   std::uint64_t hitLine = 0;
   MatchRanges hitTerms;
+  // Viewer thread: whether steps may look for candidate lines in the file's raw bytes first
+  // (off, every line is built and tested), and the reader they use for that, kept across steps.
+  bool rawPrefilter = true;
+  std::shared_ptr<RawReader> rawReader;
 };
 
 }  // namespace orvane::search

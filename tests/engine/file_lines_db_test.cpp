@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "engine/line_access.h"
 #include "line_db_support.h"
@@ -209,13 +211,11 @@ TEST(FileLinesDbTest, ThrowingAccessorsAndLogicalLines) {
     EXPECT_STREQ(e.what(), "runtime_error: GetLine returned false to GetLineRange");
   }
 
-  std::unique_ptr<LineRecord> owned;
-  const LineRecord* single = GetLineRange(*t.db, 1, 1, &owned);
-  EXPECT_EQ(owned, nullptr);
-  EXPECT_EQ(single, GetLine(*t.db, 1));
-  const LineRecord* joined = GetLineRange(*t.db, 0, 2, &owned);
-  ASSERT_NE(owned, nullptr);
-  EXPECT_EQ(joined, owned.get());
+  const LineRef single = GetLineRange(*t.db, 1, 1);
+  EXPECT_TRUE(single.HoldsLock());  // the source's own record, borrowed under its lock
+  EXPECT_EQ(single.get(), GetLine(*t.db, 1).get());
+  const LineRef joined = GetLineRange(*t.db, 0, 2);
+  EXPECT_FALSE(joined.HoldsLock());  // a record of its own
   EXPECT_EQ(TextOf(*joined), "abcdefghij\n");
   EXPECT_EQ(joined->length, 11u);
   EXPECT_EQ(joined->byteLength, 11u);
@@ -230,6 +230,29 @@ TEST(FileLinesDbTest, ThrowingAccessorsAndLogicalLines) {
 
 // A read that fails inside a chunk (not at the end of the file) must not leave the chunk cached
 // with its missing lines empty: lookups fail while the fault lasts and are right once it clears.
+TEST(FileLinesDbTest, BorrowedLineKeepsItsChunkUntilReleased) {
+  // The scanner thread drops chunks (a tail update, a shrunk or rotated file) whenever it holds
+  // the database's lock: a record handed out must keep that from happening under its reader.
+  TempDir dir;
+  TextDb t = MakeTextDb(dir.Write("b", "first line\nsecond line\n"), 80, 10, 8);
+  WaitComplete(*t.db);
+  std::atomic<bool> dropped{false};
+  std::thread dropper;
+  {
+    const LineRef line = GetLine(*t.db, 1);
+    dropper = std::thread([&] {
+      t.db->DropAllChunks();
+      dropped = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(dropped.load());
+    EXPECT_EQ(TextOf(*line), "second line\n");  // still the cached record, not freed
+  }
+  dropper.join();
+  EXPECT_TRUE(dropped.load());
+  EXPECT_EQ(TextOf(*GetLine(*t.db, 1)), "second line\n");
+}
+
 TEST(FileLinesDbTest, ReadFailureInsideAChunkCachesNothing) {
   TempDir dir;
   std::string bytes;

@@ -6,6 +6,7 @@
 //  - Otherwise a small pool of reader threads performs the preads, so several reads are in
 //    flight at once, and hands each finished read back to the queue of the starting thread.
 // Several reads in flight are what makes uncached (direct) reads fast.
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <cerrno>
 
 #include "platform/async_read.h"
+#include "platform/posix/syscall_hooks.h"
 
 #if defined(ORVANE_HAVE_LIBURING)
 #include <liburing.h>
@@ -136,6 +138,7 @@ void FinishSynchronously(ReadOnlyFile& file, std::uint64_t offset, void* buffer,
 // One read queued to the ring; its address is the ring entry's user data.
 struct RingRead {
   ReadOnlyFile* file;
+  int fd;  // the file's descriptor when the read was queued
   std::uint64_t offset;
   void* buffer;
   std::uint32_t count;
@@ -146,6 +149,8 @@ struct RingRead {
 // The calling thread's ring, set up on first use. Reads still in flight when the thread ends are
 // cancelled by the kernel when the ring closes.
 struct Ring {
+  static constexpr std::uint32_t kResubmitWaitMs = 10;
+
   io_uring ring{};
   bool ok = false;
   unsigned inFlight = 0;  // reads queued and not yet reaped
@@ -161,22 +166,29 @@ struct Ring {
              AsyncCompletion completion, void* context) {
     io_uring_sqe* sqe = io_uring_get_sqe(&ring);
     if (!sqe) {  // the submission queue is full of unsubmitted entries: push them first
-      io_uring_submit(&ring);
+      posix::Syscalls().ring_submit(&ring);
       sqe = io_uring_get_sqe(&ring);
       if (!sqe) return false;
     }
-    auto* read = new RingRead{&file, offset, buffer, count, completion, context};
-    io_uring_prep_read(sqe, static_cast<int>(file.NativeHandle()), buffer, count, offset);
+    const int fd = static_cast<int>(file.NativeHandle());
+    auto* read = new RingRead{&file, fd, offset, buffer, count, completion, context};
+    io_uring_prep_read(sqe, fd, buffer, count, offset);
     io_uring_sqe_set_data(sqe, read);
     ++inFlight;
-    // A failed submit leaves the entry queued; the next submit (or wait) takes it along.
-    io_uring_submit(&ring);
+    // A failed submit leaves the entry queued; the next submit takes it along.
+    posix::Syscalls().ring_submit(&ring);
     return true;
   }
 
   // Reaps what has completed, waiting up to timeoutMs for the first when nothing has.
   bool Reap(std::uint32_t timeoutMs) {
     if (inFlight == 0) return false;
+    // Entries a failed submit left queued: waiting does not submit them, so push them now. While
+    // the kernel keeps refusing them, wait only briefly, so the caller's next wait tries again.
+    if (io_uring_sq_ready(&ring) > 0) {
+      posix::Syscalls().ring_submit(&ring);
+      if (io_uring_sq_ready(&ring) > 0) timeoutMs = std::min(timeoutMs, kResubmitWaitMs);
+    }
     io_uring_cqe* cqe = nullptr;
     if (io_uring_peek_cqe(&ring, &cqe) != 0 && timeoutMs != 0) {
       if (timeoutMs == kInfinite) {
@@ -195,7 +207,9 @@ struct Ring {
     };
     std::vector<Done> done;
     while (io_uring_peek_cqe(&ring, &cqe) == 0) {
-      done.push_back({static_cast<RingRead*>(io_uring_cqe_get_data(cqe)), cqe->res});
+      auto* read = static_cast<RingRead*>(io_uring_cqe_get_data(cqe));
+      done.push_back(
+          {read, posix::Syscalls().ring_result(read->fd, read->offset, read->count, cqe->res)});
       io_uring_cqe_seen(&ring, cqe);
       --inFlight;
     }
@@ -230,6 +244,14 @@ Ring& ThisThreadRing() {
 }  // namespace
 
 void ForceReaderThreads(bool on) { g_forceReaderThreads.store(on); }
+
+bool posix::RingAvailable() {
+#if defined(ORVANE_HAVE_LIBURING)
+  return ThisThreadRing().ok;
+#else
+  return false;
+#endif
+}
 
 namespace {
 bool RunQueuedCompletions(std::uint32_t timeoutMs);

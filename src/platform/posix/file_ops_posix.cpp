@@ -3,14 +3,33 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/file_ops.h"
+#include "platform/posix/syscall_hooks.h"
 
 namespace orvane::platform {
 
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
+  const posix::SyscallTable& sys = posix::Syscalls();
+  const int fd = sys.open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const auto* bytes = static_cast<const char*>(data);
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < size;) {
+    const ssize_t n = sys.write(fd, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<std::size_t>(n);
+  }
+  ok = sys.close(fd) == 0 && ok;
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
 bool RenameReplacing(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  return posix::Syscalls().rename(from.c_str(), to.c_str()) == 0;
 }
 
 bool TrySetCompression(const std::string& path) {

@@ -10,23 +10,26 @@
 #include <utility>
 
 #include "platform/file.h"
+#include "platform/posix/syscall_hooks.h"
 #include "platform/posix/time_posix.h"
 
 namespace orvane::platform {
+
+using posix::Syscalls;
 
 ReadOnlyFile::~ReadOnlyFile() { Close(); }
 
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
     : handle_(std::exchange(other.handle_, -1)),
       flags_(other.flags_),
-      bypassesCache_(other.bypassesCache_) {}
+      bypassesCache_(other.bypassesCache_.load()) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
     Close();
     handle_ = std::exchange(other.handle_, -1);
     flags_ = other.flags_;
-    bypassesCache_ = other.bypassesCache_;
+    bypassesCache_ = other.bypassesCache_.load();
   }
   return *this;
 }
@@ -37,10 +40,10 @@ bool ReadOnlyFile::Open(const std::string& path, OpenFlags flags, std::uint32_t*
   bypassesCache_ = false;
   int fd = -1;
   if (flags.noBuffering) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+    fd = Syscalls().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT, 0);
     bypassesCache_ = fd >= 0;
   }
-  if (fd < 0) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fd = Syscalls().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
   if (fd < 0) {
     if (osError) *osError = static_cast<std::uint32_t>(errno);
     return false;
@@ -70,21 +73,22 @@ bool ReadOnlyFile::ReadAt(std::uint64_t offset, void* buffer, std::uint32_t coun
   const int fd = static_cast<int>(handle_);
   std::uint32_t done = 0;
   while (done < count) {
-    ssize_t n = ::pread(fd, static_cast<char*>(buffer) + done, count - done,
+    ssize_t n = Syscalls().pread(fd, static_cast<char*>(buffer) + done, count - done,
                         static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EINVAL && bypassesCache_) {
+    const int readError = n < 0 ? errno : 0;
+    if (readError == EINVAL && bypassesCache_) {
       // The file system took O_DIRECT at open but refuses this transfer: fall back to cached
       // reads for this file rather than failing.
-      int fl = ::fcntl(fd, F_GETFL);
-      if (fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_DIRECT) == 0) {
+      int fl = Syscalls().fcntl(fd, F_GETFL, 0);
+      if (fl >= 0 && Syscalls().fcntl(fd, F_SETFL, fl & ~O_DIRECT) == 0) {
         bypassesCache_ = false;
         continue;
       }
     }
-    if (n < 0) {
+    if (n < 0) {  // the read's own error, not that of a failed fallback
       if (bytesRead) *bytesRead = done;
-      if (osError) *osError = static_cast<std::uint32_t>(errno);
+      if (osError) *osError = static_cast<std::uint32_t>(readError);
       return false;
     }
     if (n == 0) break;  // end of file
@@ -120,7 +124,7 @@ bool ReadOnlyFile::ReadAtScatter(std::uint64_t offset, std::uint8_t* const* buff
       iov[n].iov_len = pieceBytes - off;
       at += pieceBytes - off;
     }
-    const ssize_t r = ::preadv(fd, iov, n, static_cast<off_t>(offset + done));
+    const ssize_t r = Syscalls().preadv(fd, iov, n, static_cast<off_t>(offset + done));
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 && errno == EINVAL && bypassesCache_) {
       // O_DIRECT refused: finish piece by piece, ReadAt falls back to cached reads.

@@ -30,11 +30,14 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/posix/syscall_hooks.h"
 #include "platform/posix/user_dirs_posix.h"
 #include "platform/settings_store.h"
 
 namespace orvane::platform {
 namespace {
+
+using posix::Syscalls;
 
 constexpr unsigned kFolderMode = 0700;
 
@@ -315,7 +318,7 @@ bool ReadWholeFile(const std::string& path, std::string* text, bool* missing) {
   char buf[16384];
   bool ok = true;
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    ssize_t n = Syscalls().read(fd, buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ok = false;
     if (n <= 0) break;
@@ -342,7 +345,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 bool WriteAll(int fd, const std::string& text) {
   size_t done = 0;
   while (done < text.size()) {
-    ssize_t n = write(fd, text.data() + done, text.size() - done);
+    ssize_t n = Syscalls().write(fd, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -356,9 +359,9 @@ bool ReplaceFileAtomically(const std::string& folder, const std::string& path,
   std::string temp = path + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);  // mode 0600: settings are the user's own
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  if (ok) ok = rename(temp.c_str(), path.c_str()) == 0;
+  bool ok = WriteAll(fd, text) && Syscalls().fsync(fd) == 0;
+  ok = Syscalls().close(fd) == 0 && ok;
+  if (ok) ok = Syscalls().rename(temp.c_str(), path.c_str()) == 0;
   if (!ok) {
     unlink(temp.c_str());
     return false;

@@ -1,10 +1,31 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <algorithm>
+
 #include "platform/file_ops.h"
 #include "platform/win32/wide.h"
 
 namespace orvane::platform {
+
+bool WriteWholeFile(const std::string& path, const void* data, std::size_t size) {
+  const std::wstring wide = win32::Widen(path);
+  HANDLE h = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  const auto* bytes = static_cast<const char*>(data);
+  bool ok = true;
+  for (std::size_t done = 0; ok && done < size;) {
+    // WriteFile takes a 32-bit count: write in pieces of at most 1 GiB.
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size - done, DWORD{1} << 30));
+    DWORD written = 0;
+    ok = WriteFile(h, bytes + done, piece, &written, nullptr) != 0 && written > 0;
+    done += written;
+  }
+  ok = CloseHandle(h) != 0 && ok;
+  if (!ok) DeleteFileW(wide.c_str());
+  return ok;
+}
 
 bool RenameReplacing(const std::string& from, const std::string& to) {
   return MoveFileExW(win32::Widen(from).c_str(), win32::Widen(to).c_str(),

@@ -91,14 +91,14 @@ ReadOnlyFile::~ReadOnlyFile() { Close(); }
 ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
     : handle_(std::exchange(other.handle_, -1)),
       flags_(other.flags_),
-      bypassesCache_(other.bypassesCache_) {}
+      bypassesCache_(other.bypassesCache_.load()) {}
 
 ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
   if (this != &other) {
     Close();
     handle_ = std::exchange(other.handle_, -1);
     flags_ = other.flags_;
-    bypassesCache_ = other.bypassesCache_;
+    bypassesCache_ = other.bypassesCache_.load();
   }
   return *this;
 }

@@ -1,0 +1,336 @@
+#include "search/candidate_plan.h"
+
+#include <algorithm>
+
+#include "engine/binary_parser.h"
+#include "engine/mirc_parser.h"
+#include "engine/text_parser.h"
+#include "search/case_tables.h"
+#include "search/search_boolean.h"
+#include "search/search_literal.h"
+#include "search/search_regex.h"
+
+namespace orvane::search {
+
+namespace {
+
+// A plan with more alternatives than this costs more to scan for than it saves.
+constexpr std::size_t kMostNeedles = 8;
+
+// What a (part of a) pattern requires of a line's bytes: one of the needles, or nothing at all
+// (no value: every line may match).
+using Requirement = std::optional<std::vector<Needle>>;
+
+ParserBytes MakeBytes(std::initializer_list<int> unfaithful, std::initializer_list<int> drop) {
+  ParserBytes b;
+  b.faithful.fill(true);
+  b.faithful[10] = false;
+  for (int c : unfaithful) b.faithful[static_cast<std::size_t>(c)] = false;
+  for (int c : drop) {
+    b.faithful[static_cast<std::size_t>(c)] = false;
+    b.drop[static_cast<std::size_t>(c)] = true;
+  }
+  return b;
+}
+
+// The bytes the case table lets c stand for (c itself first); more than two cannot happen with
+// the tables' invariant, and would make the plan unusable.
+std::vector<std::uint8_t> ByteFold(std::uint8_t c, bool caseSensitive) {
+  std::vector<std::uint8_t> out{c};
+  if (caseSensitive) return out;
+  const std::uint16_t* lower = LowerTable();
+  for (int x = 0; x < 256; ++x)
+    if (x != c && lower[x] == lower[c]) out.push_back(static_cast<std::uint8_t>(x));
+  return out;
+}
+
+// The longest piece of the text made only of faithful characters, as a needle; no value when
+// there is none (or a fold does not fit a needle position).
+std::optional<Needle> LongestFaithfulNeedle(std::u16string_view text, bool caseSensitive,
+                                            const ParserBytes& bytes) {
+  Needle best, current;
+  bool broken = false;
+  const auto close = [&] {
+    if (current.size() > best.size()) best = current;
+    current.clear();
+  };
+  for (char16_t unit : text) {
+    bool ok = unit < 256;
+    std::vector<std::uint8_t> fold;
+    if (ok) {
+      fold = ByteFold(static_cast<std::uint8_t>(unit), caseSensitive);
+      for (std::uint8_t x : fold) ok = ok && bytes.faithful[x];
+      if (fold.size() > 2) broken = true;
+    }
+    if (!ok) {
+      close();
+      continue;
+    }
+    current.push_back({fold[0], fold.size() > 1 ? fold[1] : fold[0]});
+  }
+  close();
+  if (broken || best.empty()) return std::nullopt;
+  return best;
+}
+
+Requirement FromText(std::u16string_view text, bool caseSensitive, const ParserBytes& bytes) {
+  std::optional<Needle> n = LongestFaithfulNeedle(text, caseSensitive, bytes);
+  if (!n) return std::nullopt;
+  return std::vector<Needle>{*n};
+}
+
+std::size_t Shortest(const std::vector<Needle>& needles) {
+  std::size_t m = ~std::size_t{0};
+  for (const Needle& n : needles) m = std::min(m, n.size());
+  return m;
+}
+
+// Both must hold: either requirement alone is enough; the more selective one is kept.
+Requirement Both(Requirement a, Requirement b) {
+  if (!a) return b;
+  if (!b) return a;
+  const std::size_t la = Shortest(*a), lb = Shortest(*b);
+  if (la != lb) return la > lb ? a : b;
+  return a->size() <= b->size() ? a : b;
+}
+
+// One of them holds: a line must meet one of the two.
+Requirement Either(Requirement a, Requirement b) {
+  if (!a || !b) return std::nullopt;
+  a->insert(a->end(), b->begin(), b->end());
+  if (a->size() > kMostNeedles) return std::nullopt;
+  return a;
+}
+
+// The expression's program run over requirements instead of truth values. Only AND, OR and the
+// two branches of a condition keep a requirement; NOT and the equivalences can be true of a
+// line without any of their terms, so they require nothing.
+Requirement FromBoolean(const CSearchBoolean& m, const ParserBytes& bytes) {
+  std::vector<Requirement> stack;
+  const auto pop = [&stack] {
+    Requirement r = std::move(stack.back());
+    stack.pop_back();
+    return r;
+  };
+  for (const CSearchBoolean::Instruction& ins : m.Program()) {
+    switch (ins.opcode) {
+      case CSearchBoolean::kTerm: {
+        const KmpPattern& term = m.Term(static_cast<std::size_t>(ins.argument));
+        stack.push_back(FromText(term.Pattern(), term.IsCaseSensitive(), bytes));
+        break;
+      }
+      case CSearchBoolean::kNot:
+        pop();
+        stack.push_back(std::nullopt);
+        break;
+      case CSearchBoolean::kChoice: {
+        Requirement e = pop(), t = pop();
+        pop();
+        stack.push_back(Either(std::move(t), std::move(e)));
+        break;
+      }
+      default: {
+        Requirement b = pop(), a = pop();
+        if (ins.opcode == CSearchBoolean::kAnd)
+          stack.push_back(Both(std::move(a), std::move(b)));
+        else if (ins.opcode == CSearchBoolean::kOr)
+          stack.push_back(Either(std::move(a), std::move(b)));
+        else
+          stack.push_back(std::nullopt);
+      }
+    }
+  }
+  if (stack.empty()) return std::nullopt;  // an empty expression is true of every line
+  Requirement all = pop();                 // side-by-side expressions must all hold
+  while (!stack.empty()) all = Both(std::move(all), pop());
+  return all;
+}
+
+Requirement FromRegex(const CSearchRegex& m, const ParserBytes& bytes) {
+  const std::optional<std::vector<std::string>> strings = RegexRequiredStrings(m.Source());
+  if (!strings) return std::nullopt;
+  Requirement best;
+  for (const std::string& s : *strings) {
+    std::u16string wide;
+    for (unsigned char c : s) wide.push_back(static_cast<char16_t>(c));
+    best = Both(std::move(best), FromText(wide, !m.CompiledCaseless(), bytes));
+  }
+  return best;
+}
+
+// ---- Reading required strings from a regular expression ----
+
+bool IsAlnum(unsigned char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The index just past the class that starts at e[i] == '['; npos when the class is not one
+// this reading handles.
+std::size_t SkipClass(const std::string& e, std::size_t i) {
+  std::size_t j = i + 1;
+  if (j < e.size() && e[j] == '^') ++j;
+  if (j < e.size() && e[j] == ']') ++j;
+  while (j < e.size()) {
+    if (e[j] == ']') return j + 1;
+    if (e[j] == '[') return std::string::npos;  // POSIX names, collating elements
+    j += e[j] == '\\' ? 2 : 1;
+  }
+  return std::string::npos;
+}
+
+// The index just past the group that starts at e[i] == '('; npos for unbalanced groups, for a
+// group that opens with "(?" (options that would reach past it, assertions) and for verbs
+// "(*...)" anywhere (one may end the match early).
+std::size_t SkipGroup(const std::string& e, std::size_t i) {
+  int depth = 0;
+  for (std::size_t j = i; j < e.size();) {
+    const char c = e[j];
+    if (c == '\\') {
+      j += 2;
+    } else if (c == '[') {
+      j = SkipClass(e, j);
+      if (j == std::string::npos) return j;
+    } else if (c == '(') {
+      if (j + 1 < e.size() && (e[j + 1] == '*' || (e[j + 1] == '?' && depth == 0))) return std::string::npos;
+      ++depth;
+      ++j;
+    } else if (c == ')') {
+      ++j;
+      if (--depth == 0) return j;
+    } else {
+      ++j;
+    }
+  }
+  return std::string::npos;
+}
+
+// The index just past a counted repetition "{n}", "{n,}", "{n,m}" or "{,m}" at e[i] == '{';
+// npos when the brace is something else.
+std::size_t SkipCount(const std::string& e, std::size_t i) {
+  std::size_t j = i + 1;
+  bool digit = false, comma = false;
+  for (; j < e.size() && e[j] != '}'; ++j) {
+    if (e[j] >= '0' && e[j] <= '9') digit = true;
+    else if (e[j] == ',' && !comma) comma = true;
+    else return std::string::npos;
+  }
+  if (j == e.size() || !digit) return std::string::npos;
+  return j + 1;
+}
+
+}  // namespace
+
+std::size_t CandidatePlan::Longest() const {
+  std::size_t m = 0;
+  for (const Needle& n : needles) m = std::max(m, n.size());
+  return m;
+}
+
+std::optional<ParserBytes> BytesOfParser(const engine::LineParser& parser) {
+  // Text: tabs become spaces, NUL and CR nothing. Binary: NUL becomes a space, CR nothing. Chat
+  // logs: formatting codes and CR nothing (a colour code also swallows its digits, which only
+  // removes characters from the text and so needs no care here).
+  if (dynamic_cast<const engine::TextParser*>(&parser)) return MakeBytes({9, 32}, {0, 13});
+  if (dynamic_cast<const engine::BinaryParser*>(&parser)) return MakeBytes({0, 32}, {13});
+  if (dynamic_cast<const engine::MircParser*>(&parser)) return MakeBytes({}, {2, 3, 13, 15, 22, 31});
+  return std::nullopt;
+}
+
+CandidatePlan PlanFor(const SearchMatcher& matcher, const ParserBytes& bytes) {
+  Requirement r;
+  if (const auto* literal = dynamic_cast<const CSearchLiteral*>(&matcher))
+    r = FromText(literal->Pattern().Pattern(), literal->Pattern().IsCaseSensitive(), bytes);
+  else if (const auto* boolean = dynamic_cast<const CSearchBoolean*>(&matcher))
+    r = FromBoolean(*boolean, bytes);
+  else if (const auto* regex = dynamic_cast<const CSearchRegex*>(&matcher))
+    r = FromRegex(*regex, bytes);
+  CandidatePlan plan;
+  if (!r || r->empty()) return plan;
+  plan.usable = true;
+  plan.needles = std::move(*r);
+  plan.drop = bytes.drop;
+  return plan;
+}
+
+CandidatePlan PlanFor(const SearchMatcher& matcher, const engine::LineParser& parser) {
+  const std::optional<ParserBytes> bytes = BytesOfParser(parser);
+  if (!bytes) return {};
+  return PlanFor(matcher, *bytes);
+}
+
+std::optional<std::vector<std::string>> RegexRequiredStrings(const std::string& e) {
+  std::vector<std::string> out;
+  std::string run;
+  bool lastIsChar = false;  // the atom before a quantifier is the last character of run
+  const auto close = [&] {
+    if (!run.empty()) out.push_back(run);
+    run.clear();
+    lastIsChar = false;
+  };
+  // A quantifier: an optional character leaves the run; every quantifier ends it.
+  const auto quantify = [&](bool optional) {
+    if (optional && lastIsChar) run.pop_back();
+    close();
+  };
+  for (std::size_t i = 0; i < e.size();) {
+    const unsigned char c = static_cast<unsigned char>(e[i]);
+    switch (c) {
+      case '\\': {
+        if (i + 1 >= e.size()) return std::nullopt;
+        const unsigned char n = static_cast<unsigned char>(e[i + 1]);
+        if (n >= 128) return std::nullopt;
+        if (IsAlnum(n)) {
+          static const std::string kClasses = "dDwWsShHvVbB";
+          if (kClasses.find(static_cast<char>(n)) == std::string::npos) return std::nullopt;
+          close();
+        } else {
+          run.push_back(static_cast<char>(n));
+          lastIsChar = true;
+        }
+        i += 2;
+        break;
+      }
+      case '[':
+        i = SkipClass(e, i);
+        if (i == std::string::npos) return std::nullopt;
+        close();
+        break;
+      case '(':
+        i = SkipGroup(e, i);
+        if (i == std::string::npos) return std::nullopt;
+        close();
+        break;
+      case ')':
+      case '|':
+        return std::nullopt;
+      case '.':
+      case '^':
+      case '$':
+        close();
+        ++i;
+        break;
+      case '*':
+      case '?':
+        quantify(true);
+        ++i;
+        break;
+      case '+':
+        quantify(false);
+        ++i;
+        break;
+      case '{':
+        i = SkipCount(e, i);
+        if (i == std::string::npos) return std::nullopt;
+        quantify(true);
+        break;
+      default:
+        run.push_back(static_cast<char>(c));
+        lastIsChar = true;
+        ++i;
+    }
+  }
+  close();
+  return out;
+}
+
+}  // namespace orvane::search

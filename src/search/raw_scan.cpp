@@ -1,0 +1,112 @@
+#include "search/raw_scan.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orvane::search {
+
+bool RawReader::Open(const std::string& name, const platform::ReadOnlyFile& viewed) {
+  if (!file_.IsOpen() || name != name_) {
+    file_.Close();
+    name_.clear();
+    platform::OpenFlags flags;
+    flags.sequential = true;
+    std::uint32_t error = 0;
+    if (!file_.Open(name, flags, &error)) return false;
+    name_ = name;
+  }
+  platform::FileInformation mine, theirs;
+  if (!file_.GetInformation(&mine) || !viewed.GetInformation(&theirs)) return false;
+  return mine.volumeSerial == theirs.volumeSerial && mine.fileIndex == theirs.fileIndex;
+}
+
+bool RawReader::Read(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) {
+  std::uint32_t error = 0;
+  return file_.IsOpen() && file_.ReadAt(offset, buffer, count, got, &error);
+}
+
+std::uint8_t* RawReader::Buffer() {
+  if (buffer_.empty()) buffer_.resize(kRunBytes);
+  return buffer_.data();
+}
+
+RawScan::RawScan(RawReader& reader, const CandidatePlan& plan)
+    : reader_(reader), finder_(plan), buffer_(reader.Buffer()) {}
+
+bool RawScan::Load(std::uint64_t offset) {
+  std::uint32_t got = 0;
+  if (!reader_.Read(offset, buffer_, RawReader::kRunBytes, &got)) {
+    failed_ = true;
+    start_ = end_ = 0;
+    return false;
+  }
+  start_ = offset;
+  end_ = offset + got;
+  atFileEnd_ = got < RawReader::kRunBytes;
+  return got > 0;
+}
+
+bool RawScan::NextCandidate(std::uint64_t from, std::uint64_t to, std::uint64_t* at) {
+  const std::uint64_t reach = finder_.Reach();
+  for (std::uint64_t pos = from; pos < to;) {
+    // The window must hold pos and, unless the file ends in it, the bytes a decision looks at.
+    if (!Covers(pos) || (!atFileEnd_ && end_ - pos <= reach)) {
+      if (!Load(pos)) return false;
+    }
+    const bool more = !atFileEnd_;
+    const std::uint64_t limit = std::min(to, more ? end_ - reach : end_);
+    if (limit <= pos) return false;  // a needle longer than a run: the plan is not used so
+    const std::size_t p = finder_.Find(buffer_, static_cast<std::size_t>(end_ - start_),
+                                       static_cast<std::size_t>(pos - start_),
+                                       static_cast<std::size_t>(limit - start_), more);
+    if (start_ + p < limit) {
+      *at = start_ + p;
+      return true;
+    }
+    pos = limit;
+  }
+  return false;
+}
+
+bool RawScan::LineEndAfter(std::uint64_t from, std::uint64_t* end) {
+  for (std::uint64_t pos = from;;) {
+    if (!Covers(pos) && !Load(pos)) {
+      if (failed_) return false;
+      *end = pos;  // the end of the file
+      return true;
+    }
+    const std::uint8_t* base = buffer_ + (pos - start_);
+    const void* lf = std::memchr(base, 10, static_cast<std::size_t>(end_ - pos));
+    if (lf) {
+      *end = pos + static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(lf) - base) + 1;
+      return true;
+    }
+    pos = end_;
+  }
+}
+
+bool RawScan::LineStartBefore(std::uint64_t floor, std::uint64_t at, std::uint64_t* start) {
+  for (std::uint64_t pos = at; pos > floor;) {
+    if (!Covers(pos - 1)) {
+      const std::uint64_t back = std::min<std::uint64_t>(RawReader::kRunBytes, pos - floor);
+      if (!Load(pos - back) || !Covers(pos - 1)) return false;
+    }
+    const std::uint64_t low = std::max(floor, start_);
+    for (std::uint64_t q = pos; q > low; --q)
+      if (buffer_[static_cast<std::size_t>(q - 1 - start_)] == 10) {
+        *start = q;
+        return true;
+      }
+    pos = low;
+  }
+  *start = floor;
+  return true;
+}
+
+bool RawScan::ByteAt(std::uint64_t offset, std::uint8_t* byte) {
+  if (!Covers(offset) && (!Load(offset) || !Covers(offset))) return false;
+  *byte = buffer_[static_cast<std::size_t>(offset - start_)];
+  return true;
+}
+
+}  // namespace orvane::search

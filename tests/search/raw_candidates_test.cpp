@@ -1,0 +1,460 @@
+// The search with raw-byte candidates against the plain line-by-line search: random and
+// adversarial files, random patterns of every kind, all 8-bit parsers, both directions; every
+// hit (line, highlight ranges, where the search goes on) must be the same. Plus the plan a
+// pattern gives, and that lines without a candidate are never built.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/block_file.h"
+#include "engine/file_lines_db.h"
+#include "engine/parser_registry.h"
+#include "match_test_util.h"
+#include "platform/clock.h"
+#include "search/candidate_find.h"
+#include "search/candidate_plan.h"
+#include "search/case_tables.h"
+#include "search/raw_scan.h"
+#include "search/search_boolean.h"
+#include "search/search_driver.h"
+#include "search/search_literal.h"
+#include "search/search_regex.h"
+#include "support/temp_dir.h"
+
+namespace orvane::search {
+namespace {
+
+using test::TempDir;
+
+constexpr std::size_t kText = 0, kBinary = 1, kChat = 3;  // parser registry indices
+
+struct Db {
+  std::unique_ptr<engine::BlockFile> file;
+  std::unique_ptr<engine::CFileLinesDB> db;
+};
+
+Db OpenDb(const std::string& path, std::size_t parserIndex, std::uint16_t maxLineLength, bool wordWrap,
+          std::uint32_t tabSize) {
+  engine::BlockFileSettings settings;
+  settings.blockSizeLog2 = 12;
+  settings.fileCacheSizeKB = 64;
+  settings.allowNonCached = false;
+  Db d;
+  d.file = engine::OpenForViewing(path, settings);
+  engine::ParserOptions options;
+  options.maxLineLength = maxLineLength;
+  options.wordWrap = wordWrap;
+  options.tabSize = tabSize;
+  auto parser = engine::ParserRegistry::Create(parserIndex, options);
+  d.db = std::make_unique<engine::CFileLinesDB>(d.file.get(), *parser, maxLineLength, 2, 4, tabSize);
+  while (!d.db->IsComplete()) platform::SleepMs(1);
+  return d;
+}
+
+struct QuietHost : SearchHost {
+  SearchStepSettings settings;
+  std::vector<std::string> statuses;
+  SearchStepSettings ReadSearchSettings() override { return settings; }
+  void PostRedrawInfo() override {}
+  void PostRedrawText() override {}
+  void PostStatus(const std::string& text) override { statuses.push_back(text); }
+  void BringIntoView(std::uint64_t) override {}
+};
+
+// Every hit of repeated searches down from line 0, then up from the last line.
+struct Trail {
+  std::vector<std::uint64_t> lines, nexts;
+  std::vector<MatchRanges> terms;
+  std::vector<std::string> statuses;
+  bool operator==(const Trail&) const = default;
+};
+
+Trail Follow(Db& d, const std::string& pattern, SearchType type, bool caseSensitive, bool raw,
+             std::uint32_t perJob) {
+  Trail trail;
+  QuietHost host;
+  host.settings.linesPerJob = perJob;
+  // One step per search: an upward step passes over matches below the line it set out from,
+  // so where a slice happens to end would change the outcome of either path.
+  host.settings.sliceMs = 1000000;
+  SearchState state;
+  state.searchType = type;
+  state.caseSensitive = caseSensitive;
+  state.rawPrefilter = raw;
+  SetSearchString(state, pattern, host);
+  if (!host.statuses.empty()) return trail;  // did not compile
+  for (int direction : {1, -1}) {
+    state.direction = direction;
+    state.nextSearchLine = direction > 0 ? 0 : d.db->GetLineCount();
+    for (int hits = 0; hits < 12; ++hits) {
+      state.searching = true;
+      for (int steps = 0; steps < 100000 && state.searching; ++steps) SearchStep(state, *d.db, *d.file, host);
+      if (!state.hitPresent) break;
+      trail.lines.push_back(state.hitLine);
+      trail.terms.push_back(state.hitTerms);
+      trail.nexts.push_back(state.nextSearchLine);
+      ClearHit(state);
+    }
+  }
+  trail.statuses = host.statuses;
+  return trail;
+}
+
+// ---- files ----
+
+// Bytes that parsers turn into something else, case pairs (ASCII, Latin-1, one without an
+// 8-bit partner), chat codes and their digits.
+const std::uint8_t kBytes[] = {'a', 'A', 'b', 'B', 'k', 'K', 0xC4, 0xE4, 0xFF, 0xB5, ' ', '\t', '\r', 0,
+                               2, 3, 15, 22, 31, '1', '2', ',', 'x', 'x', 'a', 'b'};
+
+std::string RandomBytes(std::mt19937& rng, std::size_t n, std::size_t alphabet) {
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i) s.push_back(static_cast<char>(kBytes[rng() % alphabet]));
+  return s;
+}
+
+std::string RandomLines(std::mt19937& rng, int lines, std::size_t longest, bool crlf) {
+  std::string s;
+  for (int i = 0; i < lines; ++i) {
+    s += RandomBytes(rng, rng() % (longest + 1), std::size(kBytes));
+    s += crlf && rng() % 2 ? "\r\n" : "\n";
+  }
+  if (rng() % 2 && !s.empty()) s.pop_back();  // sometimes no line feed at the end
+  return s;
+}
+
+// Filler lines past the reader's run boundaries, with pieces of text planted right across
+// them and at the very start and end of the file.
+std::string AcrossRuns(std::mt19937& rng) {
+  std::string s = "xAbK";
+  while (s.size() < 2 * RawReader::kRunBytes + 4000) s += "filler line " + std::to_string(s.size()) + "\n";
+  for (std::size_t run = RawReader::kRunBytes; run < s.size(); run += RawReader::kRunBytes) {
+    const std::string piece = RandomBytes(rng, 6, std::size(kBytes));
+    s.replace(run - 1 - rng() % 5, piece.size(), piece);
+  }
+  return s + "bKx";
+}
+
+// Lines of bytes of every value (line feeds included), so that case pairs of every byte meet.
+std::string EveryByte(std::mt19937& rng) {
+  std::string s;
+  for (int i = 0; i < 1500; ++i) s.push_back(static_cast<char>(rng() % 4 == 0 ? "aAzZ\xC0\xE0\xFF"[rng() % 7] : rng() % 256));
+  return s;
+}
+
+struct FileCase {
+  const char* name;
+  std::function<std::string(std::mt19937&)> make;
+  std::uint16_t maxLineLength;
+  bool wordWrap;
+};
+
+const FileCase kFiles[] = {
+    {"short lines", [](std::mt19937& r) { return RandomLines(r, 60, 12, false); }, 32766, false},
+    {"CR LF mix", [](std::mt19937& r) { return RandomLines(r, 60, 12, true); }, 32766, false},
+    {"broken lines", [](std::mt19937& r) { return RandomLines(r, 12, 60, true); }, 7, false},
+    {"broken at words", [](std::mt19937& r) { return RandomLines(r, 12, 60, false); }, 9, true},
+    {"one long line", [](std::mt19937& r) { return RandomBytes(r, 300, std::size(kBytes)); }, 10, false},
+    {"across runs", AcrossRuns, 32766, false},
+    {"every byte", EveryByte, 32766, false},
+};
+
+// ---- patterns ----
+
+// A piece of the file (so that there are hits), sometimes changed a little.
+std::string Piece(std::mt19937& rng, const std::string& file) {
+  if (file.empty() || rng() % 8 == 0) return RandomBytes(rng, 1 + rng() % 3, std::size(kBytes));
+  const std::size_t at = rng() % file.size();
+  std::string p = file.substr(at, 1 + rng() % 5);
+  if (rng() % 4 == 0) p[rng() % p.size()] ^= 0x20;  // the other case, or another byte
+  return p;
+}
+
+std::string EscapeForRegex(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u == 0) continue;
+    if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string Quoted(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == 0) continue;
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string RandomPattern(std::mt19937& rng, const std::string& file, SearchType type) {
+  if (type == kSearchLiteral) return rng() % 20 == 0 ? std::string() : Piece(rng, file);
+  if (type == kSearchRegex) {
+    static const char* const kForms[] = {"%", "%[0-9]+", "%.%", "x?%", "(%)+a", "^%", "%$", "%|b", "%*",
+                                         "\\d%", "%{2}", "[%]", "%\\b", "a*", "", "(?i)%", "%\\x41"};
+    std::string form = kForms[rng() % std::size(kForms)], out;
+    for (char c : form) out += c == '%' ? EscapeForRegex(Piece(rng, file)) : std::string(1, c);
+    return out;
+  }
+  static const char* const kForms[] = {"% and %", "% or %", "not %", "% xor %", "(% | %) & %", "% ? % : %",
+                                       "% %", "%", "\"\"", "", "% != %", "% eqv %", "not (% and %)"};
+  std::string form = kForms[rng() % std::size(kForms)], out;
+  for (char c : form) out += c == '%' ? Quoted(Piece(rng, file)) : std::string(1, c);
+  return out;
+}
+
+class RawCandidatesTest : public ::testing::Test {
+ protected:
+  RawCandidatesTest() { FillCaseTables(); }
+  TempDir dir;
+};
+
+TEST_F(RawCandidatesTest, SameHitsAsThePlainSearch) {
+  std::mt19937 rng(20261216);
+  int compared = 0, withHits = 0;
+  for (const FileCase& f : kFiles) {
+    for (std::size_t parser : {kText, kBinary, kChat}) {
+      const std::string content = f.make(rng);
+      const std::string path = dir.Write(std::string(f.name) + std::to_string(parser), content);
+      const std::uint32_t tabSize = 1 + rng() % 8;
+      Db d = OpenDb(path, parser, f.maxLineLength, f.wordWrap, tabSize);
+      // Few lines per run (and jobs of a few lines): many runs, job boundaries inside lines.
+      d.db->SetAverageLineBytes(content.size() > 100000 ? 500.0 : 4e6);
+      const int patterns = content.size() > 100000 ? 6 : 40;
+      for (int k = 0; k < patterns; ++k) {
+        const auto type = static_cast<SearchType>(k % 3);
+        const bool caseSensitive = rng() % 2 == 0;
+        const std::uint32_t perJob = 1 + rng() % 5;
+        const std::string pattern = RandomPattern(rng, content, type);
+        SCOPED_TRACE(std::string(f.name) + " parser " + std::to_string(parser) + " type " + std::to_string(type) +
+                     (caseSensitive ? " sensitive" : " insensitive") + " per job " + std::to_string(perJob) +
+                     " pattern " + testing::PrintToString(pattern));
+        const Trail plain = Follow(d, pattern, type, caseSensitive, false, perJob);
+        const Trail raw = Follow(d, pattern, type, caseSensitive, true, perJob);
+        ASSERT_EQ(raw.lines, plain.lines);
+        ASSERT_EQ(raw.terms, plain.terms);
+        ASSERT_EQ(raw.nexts, plain.nexts);
+        ASSERT_EQ(raw.statuses, plain.statuses);
+        ++compared;
+        withHits += !plain.lines.empty();
+      }
+    }
+  }
+  EXPECT_GT(withHits, compared / 2);  // the patterns were found often enough to mean something
+  EXPECT_LT(withHits, compared);
+}
+
+}  // namespace
+}  // namespace orvane::search
+
+namespace orvane::search {
+namespace {
+
+std::string NeedleText(const Needle& n) {
+  std::string s;
+  for (const NeedleByte& b : n) {
+    s.push_back(static_cast<char>(b.a));
+    if (b.b != b.a) s += "/" + std::string(1, static_cast<char>(b.b));
+  }
+  return s;
+}
+
+// What a pattern requires of a line's bytes, per matcher and parser kind; "-" for no plan.
+TEST_F(RawCandidatesTest, PlanOfAPattern) {
+  struct Case {
+    SearchType type;
+    bool caseSensitive;
+    std::size_t parser;
+    std::u16string pattern;
+    std::vector<std::string> needles;  // empty: not usable
+  };
+  const Case cases[] = {
+      {kSearchLiteral, true, kText, u"needle", {"needle"}},
+      {kSearchLiteral, true, kText, u"ab cde", {"cde"}},          // a space may come from a tab
+      {kSearchLiteral, true, kText, u"a\tbc", {"bc"}},            // a tab never stays one
+      {kSearchLiteral, true, kBinary, u"a\tbc", {"a\tbc"}},       // ... except in binary files
+      {kSearchLiteral, true, kBinary, u"ab cd", {"ab"}},          // where NUL becomes a space
+      {kSearchLiteral, false, kText, u"K\u00e4", {"K/k\xe4/\xc4"}},
+      {kSearchLiteral, false, kText, u"\u00ff", {"\xff"}},        // its partner is not a byte
+      {kSearchLiteral, true, kText, u" ", {}},
+      {kSearchLiteral, true, kText, u"", {}},
+      {kSearchLiteral, true, 2, u"needle", {}},                  // UTF-16 text: plain path
+      {kSearchBoolean, true, kText, u"foo or \"barbaz\"", {"foo", "barbaz"}},
+      {kSearchBoolean, true, kText, u"foo and barbaz", {"barbaz"}},
+      {kSearchBoolean, true, kText, u"foo barbaz", {"barbaz"}},    // side by side: both hold
+      {kSearchBoolean, true, kText, u"x ? yy : zzz", {"yy", "zzz"}},
+      {kSearchBoolean, true, kText, u"not foo", {}},
+      {kSearchBoolean, true, kText, u"foo or not bar", {}},
+      {kSearchBoolean, true, kText, u"foo xor bar", {}},
+      {kSearchBoolean, true, kText, u"foo or \"\"", {}},
+      {kSearchBoolean, true, kText, u"", {}},
+      {kSearchRegex, true, kText, u"ZEB[R]A-Q.UX-77[0-9]+", {"UX-77"}},
+      {kSearchRegex, false, kText, u"ab?cd", {"c/Cd/D"}},
+      {kSearchRegex, true, kText, u"a|bc", {}},
+      {kSearchRegex, true, kText, u"x*", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.pattern));
+    std::unique_ptr<SearchMatcher> m;
+    if (c.type == kSearchLiteral) m = std::make_unique<CSearchLiteral>(c.caseSensitive);
+    else if (c.type == kSearchBoolean) m = std::make_unique<CSearchBoolean>(c.caseSensitive);
+    else m = std::make_unique<CSearchRegex>(c.caseSensitive);
+    ASSERT_TRUE(m->Compile(c.pattern.c_str()));
+    const CandidatePlan plan = PlanFor(*m, *engine::ParserRegistry::Create(c.parser, {}));
+    std::vector<std::string> needles;
+    for (const Needle& n : plan.needles) needles.push_back(NeedleText(n));
+    EXPECT_EQ(plan.usable, !c.needles.empty());
+    EXPECT_EQ(needles, c.needles);
+  }
+}
+
+// The strings read from a regular expression: only what every match must contain.
+TEST_F(RawCandidatesTest, StringsEveryMatchOfARegularExpressionContains) {
+  using Strings = std::vector<std::string>;
+  struct Case {
+    std::string expression;
+    std::optional<Strings> strings;
+  };
+  const Case cases[] = {
+      {"ZEB[R]A-Q.UX-77[0-9]+", Strings{"ZEB", "A-Q", "UX-77"}},
+      {"abc*d", Strings{"ab", "d"}},
+      {"ab+c", Strings{"ab", "c"}},
+      {"ab+?c", Strings{"ab", "c"}},
+      {"a{2,3}bc", Strings{"bc"}},
+      {"(foo)?bar(x|y)+baz", Strings{"bar", "baz"}},
+      {"x\\.y\\d+z$", Strings{"x.y", "z"}},
+      {"[]a]bc[^]]d", Strings{"bc", "d"}},
+      {"", Strings{}},
+      {"a|b", std::nullopt},
+      {"(?i)abc", std::nullopt},
+      {"ab(*ACCEPT)cd", std::nullopt},
+      {"(a(*ACCEPT))bcd", std::nullopt},
+      {"\\x41bc", std::nullopt},
+      {"a\\Q|\\E", std::nullopt},
+      {"a{x", std::nullopt},
+      {"[[:alpha:]]x", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RegexRequiredStrings(c.expression), c.strings) << c.expression;
+}
+
+// Lines without a candidate are never built: with the blocks that hold them unreadable to the
+// viewer's reader, the plain search fails on them and the raw one finds the line after them.
+TEST_F(RawCandidatesTest, LinesWithoutACandidateAreNotBuilt) {
+  std::string content;
+  for (int i = 0; i < 3000; ++i) content += (i == 2990 ? "XNEED" : "L" + std::to_string(10000 + i).substr(1)) + "\n";
+  Db d = OpenDb(dir.Write("f", content), kText, 32766, false, 8);
+  d.file->SetReadFaultHook([](std::uint64_t block, engine::ReadStage) {
+    return block >= 1 && block <= 3 ? engine::ReadFault{engine::ReadFault::Fail} : engine::ReadFault{};
+  });
+  d.file->ResetCache();
+  d.db->DropAllChunks();
+  const std::string failure = "runtime_error: GetLine returned false to GetLineRange";
+  const Trail plain = Follow(d, "NEED", kSearchLiteral, true, false, 128);
+  ASSERT_FALSE(plain.statuses.empty());
+  EXPECT_EQ(plain.statuses[0], failure);  // downward: stopped in the unreadable blocks
+  const Trail raw = Follow(d, "NEED", kSearchLiteral, true, true, 128);
+  ASSERT_FALSE(raw.lines.empty());
+  EXPECT_EQ(raw.lines[0], 2990u);
+  EXPECT_EQ(raw.terms[0], (MatchRanges{{1, 4}}));
+  ASSERT_FALSE(raw.statuses.empty());
+  EXPECT_EQ(raw.statuses[0], "Could not find search text.");  // downward on from the hit
+}
+
+// The search reads the file by its name: a file that took the viewed file's name since it was
+// opened is not read in its place.
+TEST_F(RawCandidatesTest, AnotherFileUnderTheViewedFilesNameIsNotRead) {
+  std::string content;
+  for (int i = 0; i < 400; ++i) content += i == 250 ? "the NEEDLE is here\n" : "nothing to see here\n";
+  const std::string path = dir.Write("viewed", content);
+  Db d = OpenDb(path, kText, 32766, false, 8);
+  if (std::rename(path.c_str(), (path + ".old").c_str()) != 0) GTEST_SKIP() << "the open file cannot be renamed here";
+  dir.Write("viewed", std::string(content.size(), 'x'));
+  const Trail raw = Follow(d, "NEEDLE", kSearchLiteral, true, true, 16);
+  ASSERT_FALSE(raw.lines.empty());
+  EXPECT_EQ(raw.lines[0], 250u);
+}
+
+// Every vector unit finds the first candidate a byte-by-byte reading finds: needles with and
+// without case partners, drop bytes before line feeds, candidates at the ends of the buffer.
+TEST_F(RawCandidatesTest, VectorUnitsFindWhatAPlainReadingFinds) {
+  const std::uint8_t alphabet[] = {'a', 'A', 'b', 'B', '\r', 0, '\n', 'x', 0xC4, 0xE4};
+  std::mt19937 rng(99);
+  const auto pick = [&] { return alphabet[rng() % std::size(alphabet)]; };
+  for (int round = 0; round < 3000; ++round) {
+    CandidatePlan plan;
+    plan.usable = true;
+    for (std::size_t k = 0, needles = 1 + rng() % 3; k < needles; ++k) {
+      Needle needle(1 + rng() % 6);
+      for (NeedleByte& b : needle) {
+        b.a = pick();
+        b.b = rng() % 3 == 0 ? pick() : b.a;
+      }
+      plan.needles.push_back(needle);
+    }
+    if (rng() % 2) plan.drop[13] = plan.drop[0] = true;
+    std::vector<std::uint8_t> data(rng() % 200);
+    for (std::uint8_t& c : data) c = rng() % 4 == 0 ? pick() : static_cast<std::uint8_t>('0' + rng() % 10);
+    const std::size_t n = data.size();
+    const std::size_t limit = n - (n > 0 ? rng() % (n / 4 + 1) : 0);
+    const std::size_t from = limit > 0 ? rng() % (limit / 2 + 1) : 0;
+    const bool more = rng() % 2;
+    std::size_t expected = limit;
+    for (std::size_t p = from; p < limit && expected == limit; ++p) {
+      if (plan.drop[data[p]] && (p + 1 < n ? data[p + 1] != 10 : more)) expected = p;
+      for (const Needle& needle : plan.needles) {
+        std::size_t j = 0;
+        while (j < needle.size() && p + j < n && needle[j].Accepts(data[p + j])) ++j;
+        if (j == needle.size()) expected = p;
+      }
+    }
+    const CandidateFinder finder(plan);
+    for (auto unit : {CandidateFinder::Unit::kPlain, CandidateFinder::Unit::kSse2, CandidateFinder::Unit::kAvx2})
+      ASSERT_EQ(finder.Find(data.data(), n, from, limit, more, unit), expected)
+          << "round " << round << " unit " << static_cast<int>(unit);
+  }
+}
+
+// Case folding: for every byte of a one-byte pattern, every byte the matcher takes for it in a
+// case-insensitive search is one its needle accepts (the literal and the Boolean matchers fold
+// through the case table, the regular expression through its own, narrower one).
+TEST_F(RawCandidatesTest, EveryByteAMatcherFoldsTogetherIsInTheNeedle) {
+  const auto parser = engine::ParserRegistry::Create(kBinary, {});
+  for (int b = 1; b < 256; ++b) {
+    const std::string one(1, static_cast<char>(b));
+    std::u16string literal(1, static_cast<char16_t>(b)), expression = literal;
+    if (!(b >= '0' && b <= '9') && !(b >= 'a' && b <= 'z') && !(b >= 'A' && b <= 'Z') && b < 128)
+      expression = u"\\" + literal;
+    CSearchLiteral lit(false);
+    CSearchRegex re(false);
+    ASSERT_TRUE(lit.Compile(literal.c_str()));
+    ASSERT_TRUE(re.Compile(expression.c_str())) << b;
+    for (SearchMatcher* m : {static_cast<SearchMatcher*>(&lit), static_cast<SearchMatcher*>(&re)}) {
+      const CandidatePlan plan = PlanFor(*m, *parser);
+      if (!plan.usable) {
+        EXPECT_TRUE(b == 10 || b == 13 || b == 32) << b;  // only bytes a binary file changes
+        continue;
+      }
+      ASSERT_EQ(plan.needles.size(), 1u);
+      ASSERT_EQ(plan.needles[0].size(), 1u);
+      for (int x = 0; x < 256; ++x) {
+        const std::u16string text(1, static_cast<char16_t>(x));
+        if (m->Match(text.c_str(), 1, nullptr)) {
+          EXPECT_TRUE(plan.needles[0][0].Accepts(static_cast<std::uint8_t>(x))) << b << " folds with " << x;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvane::search
