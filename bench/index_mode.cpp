@@ -3,7 +3,8 @@
 //
 //   index FILE   open as the viewer does, build the line database, wait for the scan
 //   first FILE   time from opening to the first 25 lines being readable
-//   jump FILE    after the scan, GetLine at 1000 random lines: median and 99th percentile
+//   jump FILE    after the scan, GetLine at 1000 random lines: median and 99th percentile; then
+//                the last line: its time and whether its offset and length end at the file's end
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include "engine_setup.h"
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
+#include "engine/hive_format.h"
 #include "engine/line_parser.h"
 #include "engine/parser_registry.h"
 #include "platform/clock.h"
@@ -24,6 +26,14 @@ namespace orvane::bench {
 namespace {
 
 using namespace orvane::engine;
+
+// The index in memory (seek points) and the size its hive file would have.
+void ReportIndexSize(CFileLinesDB& db) {
+  Report("seek_points", db.SeekPointCount());
+  Report("index_bytes", db.SeekPointBytes());
+  std::uint64_t hiveBytes = 0;
+  if (HiveFileBytes(db.SeekPointCount(), &hiveBytes)) Report("hive_file_bytes", hiveBytes);
+}
 
 int IndexMode(const Args& args) {
   if (args.positional.empty()) return 2;
@@ -38,7 +48,7 @@ int IndexMode(const Args& args) {
   Report("seconds", seconds);
   Report("mb_per_s", static_cast<double>(bytes) / (1024.0 * 1024.0) / seconds);
   Report("peak_rss_kb", PeakRssKb());
-  Report("index_bytes", engine.db->SeekPointBytes());
+  ReportIndexSize(*engine.db);
   return 0;
 }
 
@@ -67,7 +77,9 @@ int JumpMode(const Args& args) {
   Engine engine;
   if (!OpenEngine(args, args.positional[0], &engine)) return 1;
   CFileLinesDB& db = *engine.db;
+  const std::uint64_t scanStart = platform::MonotonicMicros();
   WaitForScan(db);
+  const double scanSeconds = Seconds(scanStart);
   const std::uint64_t count = db.GetLineCount();
   if (count == 0) return 1;
   const int jumps = static_cast<int>(std::stoll(args.Option("jumps", "1000")));
@@ -100,7 +112,24 @@ int JumpMode(const Args& args) {
   Report("max_ms", ms.back());
   Report("cpu_p50_ms", pick(cpuMs, 0.50));
   Report("cpu_p99_ms", pick(cpuMs, 0.99));
-  return 0;
+
+  // The last line, from a cold chunk cache: it must end exactly at the end of the file.
+  db.DropAllChunks();
+  const std::uint64_t t0 = platform::MonotonicMicros();
+  const std::clock_t c0 = std::clock();
+  std::uint64_t lastOffset = 0;
+  LineRecord* last = nullptr;
+  if (!db.GetLine(count - 1, &last) || !db.LineToOffset(count - 1, &lastOffset)) return 1;
+  const double lastCpuMs = static_cast<double>(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+  Report("last_line_ms", static_cast<double>(platform::MonotonicMicros() - t0) / 1000.0);
+  Report("last_line_cpu_ms", lastCpuMs);
+  Report("last_line_offset", lastOffset);
+  const bool endsAtEnd = lastOffset + last->byteLength == engine.file->GetSize();
+  Report("last_line_ends_at_file_end", std::uint64_t{endsAtEnd ? 1u : 0u});
+  Report("scan_seconds", scanSeconds);
+  Report("peak_rss_kb", PeakRssKb());
+  ReportIndexSize(db);
+  return endsAtEnd ? 0 : 1;
 }
 
 const bool kRegistered =

@@ -47,14 +47,14 @@ LineRecord* CFileLinesDB::FindCached(std::uint64_t line, bool touch) {
   const std::uint64_t chunk = line >> chunkShift_;
   if (chunk == lastChunkNumber_ && lastChunk_) {
     if (touch) chunkCache_.Touch(chunk);
-    return (*lastChunk_)[line & chunkMask_].get();
+    return &(*lastChunk_)[line & chunkMask_];
   }
   LineChunk** entry = chunkCache_.Find(chunk);
   if (!entry) return nullptr;
   if (touch) chunkCache_.Touch(chunk);
   lastChunk_ = *entry;
   lastChunkNumber_ = chunk;
-  return (*lastChunk_)[line & chunkMask_].get();
+  return &(*lastChunk_)[line & chunkMask_];
 }
 
 LineRecord* CFileLinesDB::RecordFor(std::uint64_t line, bool touch) {
@@ -73,16 +73,17 @@ bool CFileLinesDB::GetLine(std::uint64_t line, LineRecord** record) {
   return true;
 }
 
-void CFileLinesDB::ChunkParseStart(std::uint64_t chunk, std::uint64_t* offset,
-                                   std::uint64_t* skipLines) const {
-  // A chunk whose first line continues a long line must be parsed from that line's real
-  // beginning, or its first display lines would be split (and tab-expanded, word-wrapped,
-  // coloured) differently from the scan. Seek points of continued lines are walked back to the
-  // nearest chunk whose first line starts a line; parsing from there and skipping the chunks in
-  // between yields exactly the scanner's display lines, with no recursion into other chunks.
+void CFileLinesDB::ChunkParseStart(std::uint64_t chunk, SeekPoint* start, std::uint64_t* skipLines) const {
+  // A chunk whose first line continues a long line restarts the parser at that line with the
+  // state the scan recorded for it (LineParser::Restart), which gives exactly the scanner's
+  // display lines: chunks of a one-line file cost the same as any other. Only a seek point whose
+  // state is unknown (an index from a hive file) for a parser that carries state walks back to
+  // the nearest chunk that can be restarted; the chunks in between are skipped.
+  const bool carries = parser_->CarriesState();
   std::uint64_t k = chunk;
-  while (k > 0 && seekPoints_[k].continued) --k;
-  *offset = seekPoints_[k].offset;
+  while (k > 0 && seekPoints_[k].continued && carries && seekPoints_[k].carry == SeekPoint::kCarryUnknown) --k;
+  *start = seekPoints_[k];
+  if (!carries) start->carry = 0;
   *skipLines = (chunk - k) << chunkShift_;
 }
 
@@ -96,9 +97,10 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
 
   const std::size_t chunkLines = std::size_t{1} << chunkShift_;
   auto fresh = std::make_unique<LineChunk>(chunkLines);
-  std::uint64_t startOffset = 0;
+  SeekPoint start;
   std::uint64_t skip = 0;
-  ChunkParseStart(chunk, &startOffset, &skip);
+  ChunkParseStart(chunk, &start, &skip);
+  const std::uint64_t startOffset = start.offset;
 
   BlockFile& file = *File();
   BlockFile::LockGuard fileGuard(file);
@@ -115,7 +117,10 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   }
   const bool wasCounting = parser_->IsCounting();
   parser_->SetCounting(false);
-  parser_->Reset(0);
+  if (start.continued)
+    parser_->Restart(start.carry);
+  else
+    parser_->Reset(0);
 
   std::size_t filled = 0;
   auto drain = [&] {
@@ -124,7 +129,7 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
         parser_->PopLine(true);
         --skip;
       } else {
-        (*fresh)[filled++] = parser_->PopLine(false);
+        parser_->TakeLine((*fresh)[filled++]);
       }
     }
   };
@@ -138,7 +143,7 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   auto endOfData = [&] {
     parser_->Flush();
     drain();
-    if (filled > 0) (*fresh)[filled - 1]->byteLength += parser_->TakeTrailingBytes();
+    if (filled > 0) (*fresh)[filled - 1].byteLength += parser_->TakeTrailingBytes();
   };
 
   bool built = false;
@@ -172,8 +177,7 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
 
   if (built) {
     while (chunkCache_.Count() >= cacheChunks_) DropChunkNumber(chunkCache_.Oldest());
-    for (auto& slot : *fresh)
-      if (!slot) slot = NewEmptyRecord();
+    for (std::size_t i = filled; i < chunkLines; ++i) (*fresh)[i].SetText(nullptr, 0);
     LineChunk* raw = fresh.release();
     chunkCache_.Insert(chunk, raw);
     lastChunk_ = raw;
@@ -185,24 +189,28 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   file.Seek(savedPosition);
 }
 
-std::uint64_t CFileLinesDB::LineByteLength(std::uint64_t line, bool* continued) {
+std::uint64_t CFileLinesDB::LineByteLength(std::uint64_t line, bool* continued, std::uint16_t* carry) {
   OwnerLock::Guard guard(lock_);
   LineRecord* record = RecordFor(line, true);
   if (continued) *continued = record && record->continued != 0;
+  if (carry) *carry = record ? record->carry : 0;
   return record ? record->byteLength : 0;
 }
 
-void CFileLinesDB::AddSeekPoint(std::uint64_t line, std::uint64_t offset, bool continued) {
+void CFileLinesDB::AddSeekPoint(std::uint64_t line, std::uint64_t offset, bool continued,
+                                std::uint16_t carry) {
   if ((line & chunkMask_) != 0) return;
+  if (!continued) carry = 0;
   OwnerLock::Guard guard(lock_);
   const std::uint64_t chunk = line >> chunkShift_;
   if (chunk >= seekPoints_.size()) {
     seekPoints_.resize(chunk + 1);
-  } else if (seekPoints_[chunk].offset != offset || seekPoints_[chunk].continued != continued) {
+  } else if (seekPoints_[chunk].offset != offset || seekPoints_[chunk].continued != continued ||
+             seekPoints_[chunk].carry != carry) {
     DropChunkNumber(chunk);  // the cached parse started from the old place
     if (memoLine_ >= line) memoLine_ = memoOffset_ = 0;
   }
-  seekPoints_[chunk] = {offset, continued};
+  seekPoints_[chunk] = {offset, continued, carry};
 }
 
 bool CFileLinesDB::LineToOffset(std::uint64_t line, std::uint64_t* offset) {
@@ -342,7 +350,8 @@ std::uint64_t CFileLinesDB::SeekPointCount() {
   return seekPoints_.size();
 }
 
-std::uint64_t CFileLinesDB::SeekPointBytes() { return 16 * SeekPointCount(); }
+static_assert(sizeof(SeekPoint) == 16, "the index of a huge file holds millions of seek points");
+std::uint64_t CFileLinesDB::SeekPointBytes() { return sizeof(SeekPoint) * SeekPointCount(); }
 
 std::uint64_t CFileLinesDB::CachedChunkCount() {
   OwnerLock::Guard guard(lock_);
@@ -353,7 +362,7 @@ std::uint64_t CFileLinesDB::TextCacheBytes() {
   OwnerLock::Guard guard(lock_);
   std::uint64_t bytes = 48 * std::uint64_t{chunkCache_.Count()};
   chunkCache_.ForEach([&](std::uint64_t, LineChunk* chunk) {
-    for (const auto& record : *chunk) bytes += record->byteLength;
+    for (const LineRecord& record : *chunk) bytes += record.byteLength;
   });
   return bytes;
 }

@@ -30,10 +30,15 @@ namespace orvane::engine {
 class LineParser;
 class ScannerThread;
 
-// Where a chunk's first line starts.
+// Where a chunk's first line starts. 16 bytes: the index of a huge file holds millions.
 struct SeekPoint {
+  // carry when the state a continued line takes over is not known (an index read from a hive
+  // file, which keeps no carries).
+  static constexpr std::uint16_t kCarryUnknown = 0x8000;
+
   std::uint64_t offset = 0;  // byte offset of the chunk's first line
   bool continued = false;    // that line continues a line that reached the maximum length
+  std::uint16_t carry = 0;   // continued lines: the parser's carry (LineParser::Restart)
 };
 
 // Called once when a scan ends, without the database lock: on the scanner thread, or on the
@@ -52,12 +57,14 @@ class CFileLinesDB : public LineSource {
   bool GetLine(std::uint64_t line, LineRecord** record) override;
 
   // Stores the seek point of a chunk-first line (other lines are ignored). A seek point that
-  // moves drops the chunk parsed from the old one.
-  void AddSeekPoint(std::uint64_t line, std::uint64_t offset, bool continued);
+  // moves drops the chunk parsed from the old one. carry: that of the line's record.
+  void AddSeekPoint(std::uint64_t line, std::uint64_t offset, bool continued,
+                    std::uint16_t carry = SeekPoint::kCarryUnknown);
   // Byte offset of a line's first byte; false for line >= line count or an unreadable chunk.
   bool LineToOffset(std::uint64_t line, std::uint64_t* offset);
-  // byteLength of a line (0 when its chunk cannot be parsed); continued may be null.
-  std::uint64_t LineByteLength(std::uint64_t line, bool* continued);
+  // byteLength of a line (0 when its chunk cannot be parsed); continued and carry (the record's)
+  // may be null.
+  std::uint64_t LineByteLength(std::uint64_t line, bool* continued, std::uint16_t* carry = nullptr);
   // A line containing the offset (a line start may be reported as the line before).
   bool FindLineForOffset(std::uint64_t offset, std::uint64_t* line);
   void DropChunk(std::uint64_t line);
@@ -94,8 +101,10 @@ class CFileLinesDB : public LineSource {
   friend class ScannerThread;
 
  private:
-  // One parsed chunk: 2^chunkShift owned records; lines past the end of the file are empty.
-  using LineChunk = std::vector<std::unique_ptr<LineRecord>>;
+  // One parsed chunk: 2^chunkShift records in one allocation (a jump parses a whole chunk, and
+  // an allocation per record was a good part of its time); lines past the end of the file are
+  // empty. Records never move while the chunk is cached.
+  using LineChunk = std::vector<LineRecord>;
   static constexpr std::uint64_t kNoChunk = ~std::uint64_t{0};
 
   // The record of a line from the cached chunks, without parsing; null when not cached.
@@ -106,9 +115,9 @@ class CFileLinesDB : public LineSource {
   // Parses the chunk of line and caches it. Only the end of the file ends a chunk early (its
   // remaining lines are empty); a read that fails inside it caches nothing.
   void LoadChunk(std::uint64_t line);
-  // Byte offset at which parsing must start to rebuild `chunk`, and how many display lines
-  // to discard there before the chunk's first line.
-  void ChunkParseStart(std::uint64_t chunk, std::uint64_t* offset, std::uint64_t* skipLines) const;
+  // Where parsing must start to rebuild `chunk`: the seek point to restart the parser at, and
+  // how many display lines to discard there before the chunk's first line.
+  void ChunkParseStart(std::uint64_t chunk, SeekPoint* start, std::uint64_t* skipLines) const;
   void DropChunkNumber(std::uint64_t chunk);
   // Drops every cached chunk at or after `chunk` (the part a rescan may change).
   void DropChunksFrom(std::uint64_t chunk);

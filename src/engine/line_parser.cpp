@@ -55,6 +55,7 @@ void LineParser::QueueLine() {
   slot.length = lineLength_;
   slot.continued = lineContinued_;
   slot.lastChar = lineLast_;
+  slot.carry = lineCarry_;
   slot.SetText(text_.data(), lineLength_);
   slot.runs.swap(lineRuns_);  // the slot's old (empty) vector becomes the next line's
   lineRuns_.clear();
@@ -131,6 +132,8 @@ void LineParser::Reset(std::uint8_t continued) {
   lineRuns_.clear();
   lineContinued_ = continued;
   lineLast_ = -1;
+  lineCarry_ = 0;
+  shortTab_ = cuttingTab_ = false;
   run_ = {0, 0, defaults_};
 }
 
@@ -201,16 +204,27 @@ void LineParser::ExpandTab() {
   if (column + n >= maxLineLength_) n = maxLineLength_ - column;
   // With word wrap the pending word may already reach past the line's room; the tab still ends
   // the word with one space instead of vanishing.
-  if (column >= maxLineLength_) n = 1;
+  // Only such a tab can end the line in its middle (its one space ends it); a restart at the
+  // next line knows it from the carry, as there the column is not known.
+  if (column >= maxLineLength_ || shortTab_) n = 1;
+  shortTab_ = false;
+  cuttingTab_ = column >= maxLineLength_;
   for (std::uint32_t i = 0; i < n; ++i) {
     current_ = 32;
     Emit();
   }
+  cuttingTab_ = false;
 }
 
 void LineParser::EndLine(std::uint8_t nextContinued) {
+  std::uint16_t carry = 0;
+  if (nextContinued) {
+    carry = CaptureCarry(wordLength_ > 0);
+    if (cuttingTab_ && wordLength_ > 0) carry |= kCarryShortTab;
+  }
   if (counting_) {
     EndCountedLine(nextContinued);
+    lineCarry_ = carry;
     return;
   }
   const std::uint32_t finished = lineLength_;
@@ -219,6 +233,7 @@ void LineParser::EndLine(std::uint8_t nextContinued) {
   lineBytes_ = lineLength_ = 0;
   lineContinued_ = nextContinued;
   lineLast_ = -1;
+  lineCarry_ = carry;
 
   // Carry the open run over: the part of it past the finished line (the pending word's
   // characters, with word wrap) continues on the new line.
@@ -230,15 +245,18 @@ void LineParser::EndLine(std::uint8_t nextContinued) {
     run_ = {0, word, defaults_};
   } else {
     run_.start = std::max(d, 0);
-    run_.length = std::max(c, word);
+    run_.length = c;
   }
   if (!nextContinued) {
     run_ = {0, 0, defaults_};
     return;
   }
-  lineRuns_.push_back(run_);
-  run_ = {0, word, run_.colors};
-  for (const ColorRun& r : slots_[tail_ - 1].runs) {
+  // The open run stays open on the new line; the other runs of the finished line that reach
+  // past its end (with word wrap, the moved word's earlier colours) are copied. A parser
+  // restarted at the new line (Restart) makes the same runs.
+  const std::vector<ColorRun>& finishedRuns = slots_[tail_ - 1].runs;
+  for (std::size_t i = 0; i + 1 < finishedRuns.size(); ++i) {
+    const ColorRun& r = finishedRuns[i];
     if (r.start + r.length <= length) continue;
     std::int32_t start = r.start - length;
     std::int32_t len = r.length;

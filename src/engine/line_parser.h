@@ -88,6 +88,23 @@ class LineParser {
   bool LineStarted() const { return lineLength_ > 0 || wordLength_ > 0; }
   // Flushes, discards every queued line and starts afresh; the first line gets `continued`.
   void Reset(std::uint8_t continued);
+  // Restarting at a display line that continues a long line. Such a line may take over a little
+  // state from the lines before it besides its bytes (a tab cut short at the wrap, the chat
+  // colours); the parser records it in the line's `carry`, in both modes. Restart(carry), then
+  // feeding the bytes from the line's first byte on, produces exactly the display lines the
+  // parse from the beginning of the long line produced from there on.
+  void Restart(std::uint16_t carry) {
+    Reset(1);
+    lineCarry_ = carry;
+    shortTab_ = (carry & kCarryShortTab) != 0;
+    RestoreCarry(carry);
+  }
+  // False when every carry of this parser is 0, so that any continued line restarts with 0.
+  virtual bool CarriesState() const { return wordWrap_; }
+  // Carry bit of a line whose first word was ended by a tab that, at the end of the line
+  // before, expanded to one space; bits 1..14 belong to the parser kind; bit 15 is never used.
+  static constexpr std::uint16_t kCarryShortTab = 1;
+
   // Switches between counting and storing mode (resetting the parser when the mode changes).
   void SetCounting(bool on);
   bool IsCounting() const { return counting_; }
@@ -129,6 +146,14 @@ class LineParser {
 
   // Clears the kind-specific decoding state (Reset calls it).
   virtual void ResetDecoder() {}
+  // The kind's carry bits for the line that starts after a full one; wordCarried: the pending
+  // word moves to the new line (which then starts where that word's bytes start).
+  virtual std::uint16_t CaptureCarry(bool /*wordCarried*/) const { return 0; }
+  // Takes over the kind's carry bits after Reset (Restart calls it).
+  virtual void RestoreCarry(std::uint16_t /*carry*/) {}
+  // For RestoreCarry: the colours of the open run, which is still empty, so that the restarted
+  // line's runs are those of the full parse (storing mode only).
+  void SetStartColors(const CellColors& colors) { run_.colors = colors; }
 
   // Produces the character in current_.
   void Emit();
@@ -154,6 +179,24 @@ class LineParser {
       current_ = chars[count - 1];
     } else {
       CountLongRun(chars, count);
+    }
+  }
+  // Storing mode without word wrap: appends `count` ordinary characters (no line feeds, tabs or
+  // bytes that produce nothing) whose values are `chars`, as Emit would one by one, ending full
+  // lines on the way.
+  void StoreRun(const std::uint8_t* chars, std::size_t count) {
+    while (count > 0) {
+      const auto take = static_cast<std::uint32_t>(std::min<std::size_t>(count, maxLineLength_ - lineLength_));
+      std::copy_n(chars, take, text_.data() + lineLength_);
+      lineBytes_ += currentBytes_ + take;
+      currentBytes_ = 0;
+      lineLength_ += take;
+      run_.length += static_cast<std::int32_t>(take);
+      chars += take;
+      count -= take;
+      lineLast_ = chars[-1];
+      current_ = chars[-1];
+      if (lineLength_ == maxLineLength_) EndLine(1);
     }
   }
   // Word-wrap counting mode: appends `count` characters that are no word breaks to the pending
@@ -220,11 +263,13 @@ class LineParser {
     slot.length = lineLength_;
     slot.continued = lineContinued_;
     slot.lastChar = lineLast_;
+    slot.carry = lineCarry_;
     ++tail_;
     lineFinished_ = true;
     lineBytes_ = lineLength_ = 0;
     lineContinued_ = nextContinued;
     lineLast_ = -1;
+    lineCarry_ = 0;
   }
   void QueueLine();
   // The slot at tail_, after making room for it.
@@ -256,6 +301,11 @@ class LineParser {
   std::int16_t lineLast_ = -1;
   bool lineFinished_ = false;          // a line was queued since Reset
   std::uint64_t trailingBytes_ = 0;    // see TakeTrailingBytes
+  std::uint16_t lineCarry_ = 0;  // the carry of the line being built
+  // Restart: the first tab expands to one space (see kCarryShortTab). cuttingTab_: a tab that
+  // starts at or past the wrap column is being expanded.
+  bool shortTab_ = false;
+  bool cuttingTab_ = false;
 
   // Finished lines: slots_[head_, tail_) oldest first. Slots outside that range are spare
   // records kept for reuse, so that a queue that is drained regularly stops allocating.

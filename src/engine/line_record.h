@@ -41,6 +41,9 @@ struct LineRecord {
   std::uint32_t length = 0;       // characters in text
   std::uint8_t continued = 0;     // 1: the previous line was ended only because it was full
   std::int16_t lastChar = -1;     // the last character appended, -1 while the line is empty
+  // Continued lines only: the state the line takes over from the lines before it besides its
+  // bytes (see LineParser::Restart); 0 for other lines.
+  std::uint16_t carry = 0;
 
   LineRecord() = default;
   LineRecord(LineRecord&&) noexcept = default;
@@ -50,7 +53,8 @@ struct LineRecord {
         runs(other.runs),
         length(other.length),
         continued(other.continued),
-        lastChar(other.lastChar) {
+        lastChar(other.lastChar),
+        carry(other.carry) {
     if (other.text) SetText(other.text.get(), other.length);
   }
   LineRecord& operator=(const LineRecord& other) {

@@ -40,6 +40,40 @@ void MircParser::ResetDecoder() {
   colors_ = DefaultColors();
   state_ = kText;
   bold_ = colorActive_ = reverse_ = underline_ = false;
+  codeColors_ = false;
+  wordStartCarry_ = 0;
+}
+
+namespace {
+// Carry bits: 1..5 foreground, 6..10 background (palette number, 16 for the default colour),
+// 11 bold, 12 reverse, 13 underline, 14 code colours.
+constexpr std::uint16_t kDefaultNumber = 16;
+std::uint16_t ColorNumber(ColorRef c, ColorRef fallback) {
+  if (c == fallback) return kDefaultNumber;
+  for (std::uint16_t i = 0; i < kPalette.size(); ++i)
+    if (kPalette[i] == c) return i;
+  return kDefaultNumber;  // not reached: colors_ only holds defaults and palette colours
+}
+ColorRef NumberColor(std::uint16_t n, ColorRef fallback) { return n >= 16 ? fallback : kPalette[n]; }
+}  // namespace
+
+std::uint16_t MircParser::Carry() const {
+  const CellColors& d = DefaultColors();
+  return static_cast<std::uint16_t>(ColorNumber(colors_.foreground, d.foreground) << 1 |
+                                    ColorNumber(colors_.background, d.background) << 6 | bold_ << 11 |
+                                    reverse_ << 12 | underline_ << 13 | codeColors_ << 14);
+}
+
+void MircParser::RestoreCarry(std::uint16_t carry) {
+  const CellColors& d = DefaultColors();
+  colors_.foreground = NumberColor((carry >> 1) & 31, d.foreground);
+  colors_.background = NumberColor((carry >> 6) & 31, d.background);
+  bold_ = (carry >> 11) & 1;
+  reverse_ = (carry >> 12) & 1;
+  underline_ = (carry >> 13) & 1;
+  codeColors_ = (carry >> 14) & 1;
+  SetStartColors(codeColors_ ? colors_ : Effective());
+  wordStartCarry_ = carry;
 }
 
 CellColors MircParser::Effective() const {
@@ -53,12 +87,18 @@ CellColors MircParser::Effective() const {
 void MircParser::Plain() {
   colors_ = DefaultColors();
   bold_ = colorActive_ = reverse_ = underline_ = false;
+  SetEffective();
+}
+
+void MircParser::SetEffective() {
+  codeColors_ = false;
   SetColors(Effective());
 }
 
 void MircParser::EndCode(std::uint8_t byte) {
   colorActive_ = true;
   state_ = kText;
+  codeColors_ = true;
   SetColors(colors_);
   HandleText(byte);
 }
@@ -67,15 +107,15 @@ void MircParser::HandleText(std::uint8_t byte) {
   switch (byte) {
     case 2:
       bold_ = !bold_;
-      SetColors(Effective());
+      SetEffective();
       break;
     case 22:
       reverse_ = !reverse_;
-      SetColors(Effective());
+      SetEffective();
       break;
     case 31:
       underline_ = !underline_;
-      SetColors(Effective());
+      SetEffective();
       break;
     case 15:
       Plain();
@@ -109,7 +149,7 @@ void MircParser::Handle(std::uint8_t byte) {
         state_ = kText;
         colorActive_ = false;
         colors_ = DefaultColors();
-        SetColors(Effective());
+        SetEffective();
         HandleText(byte);
       }
       break;
@@ -159,7 +199,7 @@ void MircParser::Handle(std::uint8_t byte) {
 void MircParser::PutBytes(const std::uint8_t* data, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     ++currentBytes_;
-    Handle(data[i]);
+    Feed(data[i]);
   }
 }
 

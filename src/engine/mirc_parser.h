@@ -18,11 +18,19 @@ class MircParser final : public LineParser {
 
   bool IsWide() const override { return false; }
   std::unique_ptr<LineParser> Clone() const override;
-  void PutByteRaw(std::uint8_t byte) override { Handle(byte); }
+  void PutByteRaw(std::uint8_t byte) override { Feed(byte); }
   void PutBytes(const std::uint8_t* data, std::size_t count) override;
+  bool CarriesState() const override { return true; }
 
  protected:
   void ResetDecoder() override;
+  // The carry of a continued line is the formatting in force at its first byte: the chat
+  // colours as palette numbers (16: the default), bold, reverse, underline, and whether the
+  // colours being drawn are the code's own (right after a colour code) or the effective ones.
+  std::uint16_t CaptureCarry(bool wordCarried) const override {
+    return wordCarried ? wordStartCarry_ : Carry();
+  }
+  void RestoreCarry(std::uint16_t carry) override;
 
  private:
   // Where the parser is in a colour code.
@@ -36,9 +44,18 @@ class MircParser final : public LineParser {
     kBackground2 = 6,  // after the second background digit
   };
 
+  // Handle, first noting the formatting where a word's bytes start (word wrap only): a word that
+  // moves to the next line takes that line's start back to there.
+  void Feed(std::uint8_t byte) {
+    if (WordWrap() && currentBytes_ == 1 && !WordPending()) wordStartCarry_ = Carry();
+    Handle(byte);
+  }
+  std::uint16_t Carry() const;
   void Handle(std::uint8_t byte);
   void HandleText(std::uint8_t byte);
   void Plain();
+  // Opens a colour run in Effective().
+  void SetEffective();
   // The colours with bold, reverse and underline applied.
   CellColors Effective() const;
   // Ends a colour code: the code's colours take effect and the byte is handled as text.
@@ -50,6 +67,8 @@ class MircParser final : public LineParser {
   bool underline_ = false;
   CellColors colors_;   // the current chat colours
   State state_ = kText;
+  bool codeColors_ = false;  // the open colour run has colors_ as they are, not Effective()
+  std::uint16_t wordStartCarry_ = 0;
   std::int32_t fgDigit1_ = 0, fgDigit2_ = 0, bgDigit1_ = 0, bgDigit2_ = 0;
 };
 

@@ -84,15 +84,17 @@ void ScannerThread::Scan() {
     hiveWidestLine_ = hive.widestLine;
   }
 
-  // A rescan must start where a line starts: from the middle of a wrapped line the parser
-  // would split, expand tabs and mark the first line differently from the original scan.
-  if (!loadedFromHive_) {
-    while (startLine_ > 0) {
-      bool continued = false;
-      db.LineByteLength(startLine_, &continued);
-      if (!continued) break;
-      --startLine_;
-    }
+  // A rescan starts at its start line. When that line continues a long line the parser restarts
+  // there with the state the line took over (LineParser::Restart), which gives exactly the lines
+  // of the original scan, without walking back to the long line's beginning.
+  startContinued_ = false;
+  startCarry_ = 0;
+  if (!loadedFromHive_ && startLine_ > 0) {
+    bool continued = false;
+    std::uint16_t carry = 0;
+    db.LineByteLength(startLine_, &continued, &carry);
+    startContinued_ = continued;
+    startCarry_ = carry;
   }
 
   std::uint64_t startOffset = 0;
@@ -125,6 +127,7 @@ void ScannerThread::Scan() {
     }
     startLine_ = 0;
     startOffset = 0;
+    startContinued_ = false;
   }
   const bool reachedEnd = outcome == ScanOutcome::kEnd;
 
@@ -162,7 +165,10 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
 
   file.Seek(startOffset);
   parser_->SetCounting(true);
-  parser_->Reset(0);
+  if (startContinued_)
+    parser_->Restart(startCarry_);
+  else
+    parser_->Reset(0);
 
   if (startOffset > 0 && startOffset >= size) {
     // The file shrank under a tail rescan: nothing to read, nothing to add.
@@ -217,7 +223,7 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
       OwnerLock::Guard guard(db.lock_);
       while (const LineRecord* record = parser_->FrontLine()) {
         // The seek point goes in before the count can pass the line.
-        db.AddSeekPoint(line, offset, record->continued != 0);
+        db.AddSeekPoint(line, offset, record->continued != 0, record->carry);
         offset += record->byteLength;
         widest = std::max(widest, record->length);
         ++line;

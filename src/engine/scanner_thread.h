@@ -57,6 +57,8 @@ class ScannerThread : public WorkerThread {
   std::unique_ptr<BlockFile> file_;     // private clone, made on the scanner thread
   std::unique_ptr<LineParser> parser_;  // private counting copy
   bool loadedFromHive_ = false;
+  bool startContinued_ = false;     // the start line continues a long line: restart with
+  std::uint16_t startCarry_ = 0;    // this carry (LineParser::Restart)
   std::uint32_t tabSize_ = 0;
   std::uint16_t maxLineLength_ = 0;
   ScanCallback callback_;

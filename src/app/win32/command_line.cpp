@@ -1,5 +1,6 @@
 #include "app/win32/command_line.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace orvane::app::win32 {
@@ -28,8 +29,20 @@ std::vector<std::string> SplitCommandLine(const std::string& commandLine) {
 }
 
 std::string NewWindowParameters(const std::string& file, const std::string& optionsString) {
-  std::string parameters = file.find(' ') != std::string::npos ? "\"" + file + "\"" : file;
-  if (!optionsString.empty()) parameters += " " + optionsString;
+  const auto quoted = [](const std::string& a) { return a.find(' ') != std::string::npos ? "\"" + a + "\"" : a; };
+  std::string parameters = quoted(file);
+  if (optionsString.find(' ') == std::string::npos) {
+    if (!optionsString.empty()) parameters += " " + optionsString;
+    return parameters;
+  }
+  // A value with a space would split into further arguments (the rest read as a file name):
+  // every item goes as an argument of its own, quoted when it holds a space. Such an item came
+  // from one quoted argument, so it holds no quote.
+  for (std::size_t at = 0; at < optionsString.size();) {
+    const std::size_t next = std::min(optionsString.find('?', at + 1), optionsString.size());
+    parameters += " " + quoted(optionsString.substr(at, next - at));
+    at = next;
+  }
   return parameters;
 }
 

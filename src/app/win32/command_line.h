@@ -24,7 +24,9 @@ struct StartArguments {
 StartArguments ParseStartArguments(const std::string& commandLine);
 
 // The parameters that show one further file in a new window: the file (quoted again when it
-// holds a space, so the new process sees one argument) and the options string.
+// holds a space, so the new process sees one argument) and the options string; when a value in
+// it holds a space, its items follow one argument each, quoted where they hold a space, so that
+// the new process reads the same options.
 std::string NewWindowParameters(const std::string& file, const std::string& optionsString);
 
 }  // namespace orvane::app::win32

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "platform/posix/settings_text_posix.h"
 #include "platform/posix/syscall_hooks.h"
 #include "platform/posix/user_dirs_posix.h"
 #include "platform/settings_store.h"
@@ -385,12 +386,20 @@ bool ReadSettingsKey(const SettingsRoot& root, const std::string& path,
   std::string text;
   bool missing = false;
   if (!ReadWholeFile(key->file, &text, &missing)) return false;
-  for (const std::string& line : SplitLines(text)) {
-    StoreValue value;
-    if (ParseValue(line, &value)) values->push_back(std::move(value));
-  }
+  *values = posix::ParseSettingsText(text);
   return true;
 }
+
+std::vector<StoreValue> posix::ParseSettingsText(const std::string& text) {
+  std::vector<StoreValue> values;
+  for (const std::string& line : SplitLines(text)) {
+    StoreValue value;
+    if (ParseValue(line, &value)) values.push_back(std::move(value));
+  }
+  return values;
+}
+
+std::string posix::FormatSettingsLine(const StoreValue& value) { return FormatValue(value); }
 
 namespace {
 

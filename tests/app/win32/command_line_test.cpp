@@ -46,6 +46,20 @@ TEST(StartArguments, FirstFileHereOptionsSharedFurtherFilesInNewWindows) {
   EXPECT_EQ(start.launches, (Args{"\"two words.log\" ?tail=yes?wrap=on", "three.log?searchcase=on ?tail=yes?wrap=on"}));
 }
 
+// An option value with a space must reach the further windows as it is, not as a shorter value
+// and an extra file.
+TEST(StartArguments, FurtherWindowsReadTheSameOptions) {
+  const StartArguments start = ParseStartArguments("one.log \"?dosearch=disk full\" ?wrap=on two.log \"three x.log\"");
+  ASSERT_EQ(start.launches.size(), 2u);
+  EXPECT_EQ(start.launches[0], "two.log \"?dosearch=disk full\" ?wrap=on");
+  for (const std::string& launch : start.launches) {
+    const StartArguments further = ParseStartArguments(launch);
+    EXPECT_EQ(further.options, start.options) << launch;
+    EXPECT_TRUE(further.launches.empty()) << launch;
+  }
+  EXPECT_EQ(ParseStartArguments(start.launches[1]).fileArgument, "three x.log");
+}
+
 TEST(StartArguments, OnlyOptionsOrAnEmptyArgumentMeanStandardInput) {
   for (const char* line : {"", "?wrap=on", "\"\"", "\"\" ?tail=no"}) {
     const StartArguments start = ParseStartArguments(line);
