@@ -131,6 +131,7 @@ int ParseMode(const Args& args) {
       ++lines;
       parser->PopLine(true);
     }
+    covered += parser->TakeTrailingBytes();  // the end's bytes of a line taken earlier
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     best = std::min(best, seconds);
     bestCpu = std::min(bestCpu, static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC);

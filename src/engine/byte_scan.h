@@ -74,4 +74,21 @@ inline std::uint64_t WordBreakCandidates(const std::uint8_t* p) {
 #endif
 }
 
+// True when all 64 bytes at p are NUL or CR, the bytes that make no character in plain text (a
+// zero-filled region is skipped a block at a time with this).
+inline bool OnlyNulOrCr(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i cr = _mm_set1_epi8(13);
+  int all = 0xFFFF;
+  for (int i = 0; i < 64; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    all &= _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, zero), _mm_cmpeq_epi8(v, cr)));
+  }
+  return all == 0xFFFF;
+#else
+  return ByteMaskPortable<0, 13>(p) == ~std::uint64_t{0};
+#endif
+}
+
 }  // namespace orvane::engine

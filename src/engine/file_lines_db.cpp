@@ -133,6 +133,18 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
       }
     }
   };
+  // The chunk is done once it is full and its last line is known not to be the file's last:
+  // the file's last line also takes the bytes after it that make no character, so in the last
+  // chunk parsing goes on until another line has begun or the data ends.
+  const bool lastChunk = chunk + 1 >= seekPoints_.size();
+  auto done = [&] {
+    return filled == chunkLines && (!lastChunk || parser_->LineCount() > 0 || parser_->LineStarted());
+  };
+  auto endOfData = [&] {
+    parser_->Flush();
+    drain();
+    if (filled > 0) (*fresh)[filled - 1].byteLength += parser_->TakeTrailingBytes();
+  };
 
   bool built = false;
   std::uint8_t buffer[kChunkReadBytes];
@@ -140,14 +152,13 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   if (file.Seek(startOffset) && file.Read(buffer, kChunkReadBytes, &got)) {
     built = true;
     for (;;) {
-      for (std::uint64_t at = 0; at < got && filled < chunkLines; at += kFeedSlice) {
+      for (std::uint64_t at = 0; at < got && !done(); at += kFeedSlice) {
         parser_->PutBytes(buffer + at, static_cast<std::size_t>(std::min<std::uint64_t>(kFeedSlice, got - at)));
         drain();
       }
-      if (filled == chunkLines) break;
+      if (done()) break;
       if (got < kChunkReadBytes) {
-        parser_->Flush();
-        drain();
+        endOfData();
         break;
       }
       if (!file.Read(buffer, kChunkReadBytes, &got)) {
@@ -158,8 +169,7 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
           break;
         }
         // The data ended exactly at a read boundary.
-        parser_->Flush();
-        drain();
+        endOfData();
         break;
       }
     }
@@ -179,7 +189,7 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   file.Seek(savedPosition);
 }
 
-std::uint32_t CFileLinesDB::LineByteLength(std::uint64_t line, bool* continued, std::uint16_t* carry) {
+std::uint64_t CFileLinesDB::LineByteLength(std::uint64_t line, bool* continued, std::uint16_t* carry) {
   OwnerLock::Guard guard(lock_);
   LineRecord* record = RecordFor(line, true);
   if (continued) *continued = record && record->continued != 0;

@@ -64,7 +64,7 @@ class CFileLinesDB : public LineSource {
   bool LineToOffset(std::uint64_t line, std::uint64_t* offset);
   // byteLength of a line (0 when its chunk cannot be parsed); continued and carry (the record's)
   // may be null.
-  std::uint32_t LineByteLength(std::uint64_t line, bool* continued, std::uint16_t* carry = nullptr);
+  std::uint64_t LineByteLength(std::uint64_t line, bool* continued, std::uint16_t* carry = nullptr);
   // A line containing the offset (a line start may be reported as the line before).
   bool FindLineForOffset(std::uint64_t offset, std::uint64_t* line);
   void DropChunk(std::uint64_t line);

@@ -60,6 +60,7 @@ void LineParser::QueueLine() {
   slot.runs.swap(lineRuns_);  // the slot's old (empty) vector becomes the next line's
   lineRuns_.clear();
   ++tail_;
+  lineFinished_ = true;
 }
 
 std::unique_ptr<LineRecord> LineParser::TakeOldest() {
@@ -82,8 +83,17 @@ bool LineParser::TakeLine(LineRecord& out) {
 // ---- modes and state ------------------------------------------------------------------------
 
 void LineParser::Flush() {
-  // Bytes that produced no character (a trailing CR, NUL, half a UTF-16 unit, an unfinished
-  // colour code) belong to the last line; they never invent a character.
+  if (lineFinished_ && !LineStarted()) {
+    // Bytes that made no character after the last finished line: they are its bytes.
+    const std::uint64_t leftover = lineBytes_ + wordBytes_ + currentBytes_;
+    lineBytes_ = wordBytes_ = currentBytes_ = 0;
+    if (head_ != tail_)
+      slots_[tail_ - 1].byteLength += leftover;
+    else
+      trailingBytes_ += leftover;
+    return;
+  }
+  // Otherwise they belong to the line being built; they never invent a character.
   if (currentBytes_ > 0) {
     if (wordWrap_)
       wordBytes_ += currentBytes_;
@@ -107,6 +117,8 @@ void LineParser::Reset(std::uint8_t continued) {
     slots_[i].runs.clear();
   }
   head_ = tail_ = 0;
+  lineFinished_ = false;
+  trailingBytes_ = 0;
   ResetDecoder();
   currentBytes_ = 0;
   current_ = 0xFFFF;

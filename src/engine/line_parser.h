@@ -12,7 +12,8 @@
 // Feeding: PutByte is the reference, one byte at a time. PutBytes feeds a buffer and gives
 // exactly the same lines as PutByte over the same bytes, whatever the split points; the text
 // parser overrides it with a fast path. Call Reset before feeding bytes from a new position and
-// Flush at the end of the data, then drain the queue.
+// Flush at the end of the data, then drain the queue; a caller that took lines before the end
+// adds TakeTrailingBytes to the last line it took, so that the lines cover every byte.
 //
 // The queue of finished lines: FrontLine gives the oldest one, PopLine removes it. A pointer from
 // FrontLine stays valid until the next call that feeds, flushes, resets, switches mode or pops.
@@ -29,6 +30,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/cell_colors.h"
@@ -71,9 +73,19 @@ class LineParser {
   // Feeds `count` bytes; the same lines as PutByte on each of them in turn.
   virtual void PutBytes(const std::uint8_t* data, std::size_t count);
 
-  // Ends the data: bytes that produced no character yet are counted in the last line, a pending
-  // word is placed and a line that covers at least one byte is ended.
+  // Ends the data: a pending word is placed and a line that has a character is ended. Bytes
+  // at the end that made no character (the CR of an LF CR line end, NULs, half a UTF-16 unit, an
+  // unfinished colour code) never make a line of their own: when the line being built has no
+  // character they join the last line finished since Reset, in the queue when it is still
+  // there, else they wait in TakeTrailingBytes for whoever took that line. Only when no line
+  // was finished since Reset do they form one (a file of nothing but such bytes has one line).
   void Flush();
+  // The bytes Flush attributed to a line already taken from the queue (0 when none); the
+  // caller adds them to the last line it took. Reading them clears them.
+  std::uint64_t TakeTrailingBytes() { return std::exchange(trailingBytes_, 0); }
+  // True when the line being built has a character, so that another line certainly follows
+  // the finished ones (no trailing bytes can join them any more).
+  bool LineStarted() const { return lineLength_ > 0 || wordLength_ > 0; }
   // Flushes, discards every queued line and starts afresh; the first line gets `continued`.
   void Reset(std::uint8_t continued);
   // Restarting at a display line that continues a long line. Such a line may take over a little
@@ -160,7 +172,7 @@ class LineParser {
   // `chars`, ending full lines on the way.
   void CountRun(const std::uint8_t* chars, std::size_t count) {
     if (count < maxLineLength_ - lineLength_) {
-      lineBytes_ += currentBytes_ + static_cast<std::uint32_t>(count);
+      lineBytes_ += currentBytes_ + count;
       currentBytes_ = 0;
       lineLength_ += static_cast<std::uint32_t>(count);
       lineLast_ = chars[count - 1];
@@ -239,7 +251,7 @@ class LineParser {
   }
 
   std::uint16_t current_ = 0xFFFF;   // the character being produced
-  std::uint32_t currentBytes_ = 0;   // bytes consumed since the last character was produced
+  std::uint64_t currentBytes_ = 0;   // bytes consumed since the last character was produced
 
  private:
   std::unique_ptr<LineRecord> TakeOldest();
@@ -253,6 +265,7 @@ class LineParser {
     slot.lastChar = lineLast_;
     slot.carry = lineCarry_;
     ++tail_;
+    lineFinished_ = true;
     lineBytes_ = lineLength_ = 0;
     lineContinued_ = nextContinued;
     lineLast_ = -1;
@@ -274,7 +287,7 @@ class LineParser {
 
   // The pending word in word-wrap mode. Its characters are kept in storing mode only.
   std::vector<std::uint16_t> word_;     // maxLineLength units in storing mode
-  std::uint32_t wordBytes_ = 0;
+  std::uint64_t wordBytes_ = 0;
   std::uint32_t wordLength_ = 0;
   std::uint16_t wordLast_ = 0xFFFF;
 
@@ -282,10 +295,12 @@ class LineParser {
   // queued record gets a copy of exactly length + 1 units.
   std::vector<std::uint16_t> text_;
   std::vector<ColorRun> lineRuns_;
-  std::uint32_t lineBytes_ = 0;
+  std::uint64_t lineBytes_ = 0;
   std::uint32_t lineLength_ = 0;
   std::uint8_t lineContinued_ = 0;
   std::int16_t lineLast_ = -1;
+  bool lineFinished_ = false;          // a line was queued since Reset
+  std::uint64_t trailingBytes_ = 0;    // see TakeTrailingBytes
   std::uint16_t lineCarry_ = 0;  // the carry of the line being built
   // Restart: the first tab expands to one space (see kCarryShortTab). cuttingTab_: a tab that
   // starts at or past the wrap column is being expanded.

@@ -30,13 +30,15 @@ struct ColorRun {
 // Unicode parser stores UTF-16 units. A line that ends with a line feed keeps it (unit 10) as
 // its last character.
 struct LineRecord {
+  // File bytes this line covers: every byte consumed from the end of the previous line to the
+  // end of this one, line-end bytes and bytes that produced no character included. 64-bit: a
+  // run of bytes that make no character (a zero-filled image) may pass 4 GiB in one line.
+  // (First, so that the record stays as small as the 32-bit targets allow.)
+  std::uint64_t byteLength = 0;
   // length units followed by one 0 unit; null for records made in counting mode.
   std::unique_ptr<std::uint16_t[]> text;
-  // File bytes this line covers: every byte consumed from the end of the previous line to the
-  // end of this one, line-end bytes and bytes that produced no character included.
-  std::uint32_t byteLength = 0;
-  std::uint32_t length = 0;       // characters in text
   std::vector<ColorRun> runs;     // in the order they were recorded; empty in counting mode
+  std::uint32_t length = 0;       // characters in text
   std::uint8_t continued = 0;     // 1: the previous line was ended only because it was full
   std::int16_t lastChar = -1;     // the last character appended, -1 while the line is empty
   // Continued lines only: the state the line takes over from the lines before it besides its
@@ -48,8 +50,8 @@ struct LineRecord {
   LineRecord& operator=(LineRecord&&) noexcept = default;
   LineRecord(const LineRecord& other)
       : byteLength(other.byteLength),
-        length(other.length),
         runs(other.runs),
+        length(other.length),
         continued(other.continued),
         lastChar(other.lastChar),
         carry(other.carry) {

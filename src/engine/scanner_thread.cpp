@@ -204,6 +204,9 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
     if (end) {
       writeHive_ = true;
       parser_->Flush();
+      // Bytes after the last line that make no character are that line's; when an earlier
+      // block already published it they only move the end (no line of their own).
+      offset += parser_->TakeTrailingBytes();
     }
 
     {

@@ -26,10 +26,12 @@ void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
 namespace {
 
 // Splits data at the bytes IsStop accepts (found Candidates' 64 bytes at a time): stretch(p, n)
-// for each non-empty run of other bytes, stop(p) for each such byte, in order.
+// for each non-empty run of other bytes, stop(p) for each such byte, in order; a 64-byte block
+// of only NUL and CR bytes (stops that make no character) goes to nothing(block) at once, so
+// that a zero-filled region costs a few compares per block.
 template <std::uint64_t (*Candidates)(const std::uint8_t*), bool (*IsStop)(std::uint8_t), typename Stretch,
-          typename Stop>
-void SplitAtStops(const std::uint8_t* data, std::size_t count, Stretch stretch, Stop stop) {
+          typename Stop, typename Nothing>
+void SplitAtStops(const std::uint8_t* data, std::size_t count, Stretch stretch, Stop stop, Nothing nothing) {
   const std::uint8_t* const end = data + count;
   const std::uint8_t* run = data;
   auto at = [&](const std::uint8_t* p) {
@@ -39,7 +41,14 @@ void SplitAtStops(const std::uint8_t* data, std::size_t count, Stretch stretch, 
   };
   const std::uint8_t* block = data;
   for (; end - block >= 64; block += 64) {
-    for (std::uint64_t mask = Candidates(block); mask != 0; mask &= mask - 1) {
+    const std::uint64_t candidates = Candidates(block);
+    if (candidates == ~std::uint64_t{0} && OnlyNulOrCr(block)) {
+      if (block != run) stretch(run, static_cast<std::size_t>(block - run));
+      nothing(block);
+      run = block + 64;
+      continue;
+    }
+    for (std::uint64_t mask = candidates; mask != 0; mask &= mask - 1) {
       const std::uint8_t* p = block + __builtin_ctzll(mask);
       if (IsStop(*p)) at(p);
     }
@@ -67,7 +76,8 @@ void TextParser::CountLines(const std::uint8_t* data, std::size_t count) {
           default:  // NUL or CR: counted with the next character
             current_ = *at;
         }
-      });
+      },
+      [this](const std::uint8_t* block) { SkipNoCharacterBlock(block); });
 }
 
 // Storing mode: ordinary bytes between control bytes are copied as one run; each control byte
@@ -78,7 +88,8 @@ void TextParser::StoreLines(const std::uint8_t* data, std::size_t count) {
       [this](const std::uint8_t* at) {
         ++currentBytes_;
         Handle(*at);
-      });
+      },
+      [this](const std::uint8_t* block) { SkipNoCharacterBlock(block); });
 }
 
 // The same with word wrap: the bytes between word breaks extend the pending word in bulk; each
@@ -92,7 +103,8 @@ void TextParser::CountWords(const std::uint8_t* data, std::size_t count) {
           CountSpace();
         else
           Handle(*at);
-      });
+      },
+      [this](const std::uint8_t* block) { SkipNoCharacterBlock(block); });
 }
 
 }  // namespace orvane::engine

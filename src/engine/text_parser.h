@@ -21,6 +21,12 @@ class TextParser final : public LineParser {
   void CountLines(const std::uint8_t* data, std::size_t count);
   void StoreLines(const std::uint8_t* data, std::size_t count);
   void CountWords(const std::uint8_t* data, std::size_t count);
+  // 64 NUL or CR bytes: what handling them one at a time does, they only add to the bytes
+  // counted with the next character.
+  void SkipNoCharacterBlock(const std::uint8_t* block) {
+    currentBytes_ += 64;
+    current_ = block[63];
+  }
   void Handle(std::uint8_t byte) {
     switch (byte) {
       case 0:

@@ -68,7 +68,7 @@ bool CandidateJobs::LineAt(std::uint64_t offset, std::uint64_t limit, std::uint6
     at = hintOffset_;
   }
   while (at < offset && l < limit) {
-    const std::uint32_t bytes = source_.LineByteLength(l, nullptr);
+    const std::uint64_t bytes = source_.LineByteLength(l, nullptr);
     if (bytes == 0) return false;
     at += bytes;
     ++l;
@@ -159,7 +159,7 @@ std::optional<bool> CandidateJobs::Up(SearchState& state, std::uint64_t perJob, 
   if (e < limit) {
     if (!source_.LineToOffset(e, &eAt)) return std::nullopt;
   } else {
-    const std::uint32_t bytes = source_.LineByteLength(limit - 1, nullptr);
+    const std::uint64_t bytes = source_.LineByteLength(limit - 1, nullptr);
     if (bytes == 0 || !source_.LineToOffset(limit - 1, &eAt)) return std::nullopt;
     eAt += bytes;
   }

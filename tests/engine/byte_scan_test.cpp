@@ -39,5 +39,20 @@ TEST(TextControlMask, MarksEveryControlByte) {
   }
 }
 
+TEST(OnlyNulOrCr, TrueOnlyWhenEveryByteIsNulOrCr) {
+  std::mt19937 rng(11);
+  std::uint8_t block[64];
+  for (int round = 0; round < 64; ++round) {
+    for (auto& b : block) b = round == 0 ? 0 : round == 1 ? 13 : (rng() % 2 ? 0 : 13);
+    ASSERT_TRUE(OnlyNulOrCr(block)) << round;
+    const std::uint8_t saved = block[round];
+    for (std::uint8_t other : {1, 9, 10, 12, 14, 0x80, 0x8D, 0xFF}) {
+      block[round] = other;
+      ASSERT_FALSE(OnlyNulOrCr(block)) << round << " " << int{other};
+    }
+    block[round] = saved;
+  }
+}
+
 }  // namespace
 }  // namespace orvane::engine

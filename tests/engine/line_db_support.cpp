@@ -45,6 +45,8 @@ ReferenceLines ParseReference(const LineParser& prototype, std::string_view byte
   }
   parser->Flush();
   drain();
+  // Bytes at the end that made no character belong to the last line, already taken.
+  if (!out.lines.empty()) out.lines.back().byteLength += parser->TakeTrailingBytes();
   return out;
 }
 

@@ -44,6 +44,11 @@ std::string Adversarial(std::size_t maxLineLength) {
     for (const char* end : {"\n", "\r\n", "\0\n", " \n"}) s += std::string(n, 'x') + std::string(end, end[0] ? std::char_traits<char>::length(end) : 2);
   for (std::size_t col = 0; col <= m + 1; ++col) s += std::string(col, 'y') + "\tz\n";
   for (std::size_t col = 0; col <= m + 1; ++col) s += std::string(col, 'w') + " \t\t" + std::string(col % 7, 'v') + "\r\n";
+  // Runs of NUL and CR long enough to fill whole 64-byte blocks, around text, tabs and spaces.
+  for (std::size_t n : {63, 64, 65, 130, 200}) {
+    s += "zz" + std::string(n, '\0') + "y\t" + std::string(n, '\r') + std::string(n % 7, '\0') + " x\n";
+    s += std::string(m, 'v') + std::string(n, '\0') + std::string(n, '\r') + "\n";
+  }
   s += std::string(3 * m + 5, 'q') + "\r";
   return s;
 }
@@ -73,6 +78,11 @@ void FeedBulk(LineParser& parser, const std::string& input, std::mt19937& rng, s
   }
   parser.Flush();
   for (LineRecord& r : Drain(parser)) out.push_back(std::move(r));
+  // Bytes at the end that made no character, when their line had already been taken.
+  if (const std::uint64_t trailing = parser.TakeTrailingBytes(); trailing > 0) {
+    if (out.empty()) ADD_FAILURE() << "trailing bytes without a line";
+    else out.back().byteLength += trailing;
+  }
 }
 
 std::vector<LineRecord> Structure(std::vector<LineRecord> lines) {
