@@ -15,6 +15,14 @@ namespace {
 constexpr std::uint64_t kPrefetchAhead = 8;
 // Progress and the average line length are refreshed every this many lines.
 constexpr std::uint64_t kProgressEvery = 64;
+
+// Whether two readers have the same file open (false only when both identities are known and
+// differ).
+bool SameFile(BlockFile& a, BlockFile& b) {
+  platform::FileInformation x, y;
+  if (!a.GetHandle().GetInformation(&x) || !b.GetHandle().GetInformation(&y)) return true;
+  return x.volumeSerial == y.volumeSerial && x.fileIndex == y.fileIndex;
+}
 }  // namespace
 
 ScannerThread::ScannerThread(CFileLinesDB* database, std::uint64_t startLine,
@@ -73,6 +81,14 @@ void ScannerThread::Scan() {
   if (!file_ || file_->Status() != BlockFileStatus::Ok) {
     writeHive_ = false;
     Finish(false, file_ ? file_->LastOsError() : 0);
+    return;
+  }
+  // The clone opens the file by its name. Once that name belongs to another file (the viewed
+  // one was renamed away and replaced, as by log rotation), the clone's bytes are not those the
+  // database parses its lines from: publishing an index of them would show wrong lines.
+  if (!SameFile(*file_, *db.File())) {
+    writeHive_ = false;
+    Finish(false);
     return;
   }
 
