@@ -105,7 +105,17 @@ void ScannerThread::Scan() {
   if (!loadedFromHive_) {
     while (startLine_ > 0) {
       bool continued = false;
-      db.LineByteLength(startLine_, &continued);
+      if (db.LineByteLength(startLine_, &continued) == 0 && startLine_ < db.GetLineCount()) {
+        // The line cannot be read now (the file shrank under the database's reader), so it
+        // cannot say whether it continues another. The line a parse of its chunk starts from
+        // is a line start without reading anything.
+        OwnerLock::Guard guard(db.lock_);
+        const std::uint64_t chunk = startLine_ >> db.chunkShift_;
+        std::uint64_t offset = 0, skipLines = 0;
+        if (chunk < db.seekPoints_.size()) db.ChunkParseStart(chunk, &offset, &skipLines);
+        startLine_ = chunk < db.seekPoints_.size() ? (chunk << db.chunkShift_) - skipLines : 0;
+        break;
+      }
       if (!continued) break;
       --startLine_;
     }

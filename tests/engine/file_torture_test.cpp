@@ -26,6 +26,7 @@
 #include "engine/file_lines_db.h"
 #include "engine/line_access.h"
 #include "line_db_support.h"
+#include "parser_test_util.h"
 #include "platform/clock.h"
 #include "support/temp_dir.h"
 
@@ -274,8 +275,8 @@ class Torture {
     for (std::size_t i = 0; i < ref.lines.size(); ++i) {
       LineRecord* record = nullptr;
       ASSERT_TRUE(db.GetLine(i, &record)) << "line " << i;
-      ASSERT_EQ(*record, ref.lines[i]) << "line " << i << ": \"" << TextOf(*record) << "\" instead of \""
-                                       << TextOf(ref.lines[i]) << "\"";
+      ASSERT_EQ(*record, ref.lines[i]) << "line " << i << ": " << Describe(*record) << " instead of "
+                                       << Describe(ref.lines[i]);
       std::uint64_t offset = 0;
       ASSERT_TRUE(db.LineToOffset(i, &offset)) << "line " << i;
       ASSERT_EQ(offset, ref.offsets[i]) << "line " << i;
@@ -290,6 +291,39 @@ class Torture {
   FileModel model_;
 };
 
+// A tail rescan that starts on a continued line must first walk back to the start of its long
+// line. When that line cannot be read at that moment (the file shrank under the database's
+// reader), the scan must not take it for a line start: that would store a chunk seek point that
+// says "not continued", and the chunk would be parsed from there wrongly for good.
+TEST(FileTortureTest, RescanFromAnUnreadableContinuedLineStartsAtARealLineStart) {
+  TempDir dir;
+  // Chunks of 4 lines, lines of at most 10 characters: line 4, the first of chunk 1, continues
+  // the 45-character line that starts at line 1.
+  const std::string bytes = "ab\n" + std::string(45, 'x') + "\n" + "one\ttab\ntwo\n";
+  TextDb t = MakeTextDb(dir.Write("wrapped", bytes), 10, 2, 4, 12);
+  WaitComplete(*t.db);
+  const ReferenceLines ref = ParseReference(*t.parser, bytes);
+  ASSERT_TRUE(ref.lines[4].continued);
+
+  // The first block read after the rescan starts (the walk-back's) fails; the scan's own reads
+  // work.
+  std::atomic<int> reads{0};
+  t.file->SetReadFaultHook([&reads](std::uint64_t, ReadStage stage) {
+    return stage == ReadStage::Synchronous && reads++ == 0 ? ReadFault{ReadFault::Fail, 5, 0} : ReadFault{};
+  });
+  t.db->DropAllChunks();
+  ASSERT_TRUE(t.db->Rescan(4));
+  WaitComplete(*t.db);
+  ASSERT_GE(reads.load(), 2);
+  t.db->DropAllChunks();
+  ASSERT_EQ(t.db->GetLineCount(), ref.lines.size());
+  for (std::size_t i = 0; i < ref.lines.size(); ++i) {
+    LineRecord* record = nullptr;
+    ASSERT_TRUE(t.db->GetLine(i, &record)) << i;
+    EXPECT_EQ(Describe(*record), Describe(ref.lines[i])) << "line " << i;
+  }
+}
+
 // Whether the system lets a file open for reading be renamed and deleted (Windows may not).
 bool CanRenameOpenFiles() {
   TempDir dir;
@@ -298,6 +332,31 @@ bool CanRenameOpenFiles() {
   std::error_code ec;
   fs::rename(path, path + ".moved", ec);
   return !ec;
+}
+
+// A tail rescan after the viewed file was renamed away and another created under its name
+// (log rotation): the scanner opens its reader by the name, and must not publish lines of the
+// new file over the old one, which the database goes on reading lines from.
+TEST(FileTortureTest, RescanAfterRotationKeepsTheViewedFilesLines) {
+  if (!CanRenameOpenFiles()) GTEST_SKIP() << "files open for reading cannot be renamed here";
+  TempDir dir;
+  std::string viewed;
+  for (int i = 0; i < 200; ++i) viewed += "old line " + std::to_string(i) + "\n";
+  const std::string path = dir.Write("rotated.log", viewed);
+  TextDb t = MakeTextDb(path, 32766, 3, 4, 12);
+  WaitComplete(*t.db);
+  fs::rename(path, path + ".1");
+  dir.Write("rotated.log", std::string(20000, 'n') + "\nnew\n");
+  ASSERT_TRUE(t.db->Rescan(150));
+  WaitComplete(*t.db);
+  EXPECT_TRUE(t.db->ScanFailed());
+  const ReferenceLines ref = ParseReference(*t.parser, viewed);
+  ASSERT_EQ(t.db->GetLineCount(), ref.lines.size());
+  for (std::size_t i = 0; i < ref.lines.size(); ++i) {
+    LineRecord* record = nullptr;
+    ASSERT_TRUE(t.db->GetLine(i, &record)) << i;
+    EXPECT_EQ(TextOf(*record), TextOf(ref.lines[i])) << "line " << i;
+  }
 }
 
 std::uint32_t TortureSeed() {
@@ -318,8 +377,15 @@ TEST(FileTortureTest, TailedFileChangingInEveryWayReadsBackAsItsBytes) {
   for (int round = 0; round < kRounds && !HasFatalFailure();) {
     // A database as the viewer builds one: small chunks and cache, so that chunks are parsed
     // again all the time, and a short maximum line length, with or without word wrap.
+    // Any of the parser kinds (text, binary, UTF-16, coloured text): a rescan must restart
+    // each of them cleanly at a line start.
     const std::uint16_t maxLength = static_cast<std::uint16_t>(30 + rng() % 60);
-    TextDb t = MakeTextDb(torture.Path(), maxLength, 2 + rng() % 3, 3, 12, rng() % 2 == 0);
+    const std::size_t kind = rng() % 4;
+    TextDb t;
+    t.file = OpenTestFile(torture.Path());
+    t.parser = MakeParser(kind, maxLength, rng() % 2 == 0);
+    t.db = std::make_unique<CFileLinesDB>(t.file.get(), *t.parser, maxLength, 2 + rng() % 3, 3, 8);
+    SCOPED_TRACE("parser kind " + std::to_string(kind) + ", maximum line length " + std::to_string(maxLength));
     WaitComplete(*t.db);
     for (; round < kRounds && !torture.NeedsReopen(); ++round) {
       SCOPED_TRACE("round " + std::to_string(round));
