@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,20 +97,37 @@ enum class FileKind { kSmall, kGrowing, kShrinking };
 
 class RandomKeysTest : public ViewerFixture, public ::testing::WithParamInterface<FileKind> {
  protected:
-  // Other threads stop at their next step while paused, and say so.
+  // The feeder and the poster stop at their next step while paused, and say so. Each pause
+  // has a number: a thread still waiting in an earlier pause leaves it once that one has
+  // ended, even when the next pause has already begun, and then waits in the new one.
   void PauseOthers() {
-    paused_ = true;
-    while (pausedThreads_.load() < 2) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    std::unique_lock<std::mutex> hold(pauseLock_);
+    ++pauseNumber_;
+    pausedThreads_ = 0;
+    pauseChanged_.wait(hold, [&] { return pausedThreads_ == 2; });
   }
   void ResumeOthers() {
-    pausedThreads_ = 0;
-    paused_ = false;
+    {
+      std::lock_guard<std::mutex> hold(pauseLock_);
+      resumedNumber_ = pauseNumber_;
+    }
+    pauseChanged_.notify_all();
+  }
+  void StopOthers() {
+    {
+      std::lock_guard<std::mutex> hold(pauseLock_);
+      stop_ = true;
+    }
+    pauseChanged_.notify_all();
   }
   // Called by the feeder and the poster between steps.
   void HonourPause() {
-    if (!paused_.load()) return;
+    std::unique_lock<std::mutex> hold(pauseLock_);
+    if (resumedNumber_ == pauseNumber_) return;
+    const std::uint64_t number = pauseNumber_;
     ++pausedThreads_;
-    while (paused_.load() && !stop_.load()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    pauseChanged_.notify_all();
+    pauseChanged_.wait(hold, [&] { return resumedNumber_ >= number || stop_.load(); });
   }
 
   void Feeder(std::uint32_t seed) {
@@ -120,10 +138,10 @@ class RandomKeysTest : public ViewerFixture, public ::testing::WithParamInterfac
       // Like a fast typist: a few tokens whenever the previous ones have been read.
       if (console->InputEmpty()) {
         std::string tokens;
-        for (std::uint32_t n = 1 + rng() % 4; n > 0; --n) tokens += RandomKeys(rng);
+        for (std::uint32_t n = 1 + rng() % 4; n > 0; --n, ++tokens_) tokens += RandomKeys(rng);
         Keys(tokens);
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(100 + rng() % 500));
+      platform::SleepMs(rng() % 2);
     }
   }
 
@@ -134,9 +152,12 @@ class RandomKeysTest : public ViewerFixture, public ::testing::WithParamInterfac
       if (stop_.load()) break;
       // At the pace of a window, which waits for its messages to be handled: a queue that
       // never empties would keep the loop in its command step.
-      if (viewer.queue.Size() < 4) PostRandomCommand(rng);
+      if (viewer.queue.Size() < 4) {
+        PostRandomCommand(rng);
+        ++commands_;
+      }
       if (rng() % 8 == 0) app::TimerTick(viewer);
-      std::this_thread::sleep_for(std::chrono::microseconds(200 + rng() % 2000));
+      platform::SleepMs(1 + rng() % 2);
     }
   }
 
@@ -198,7 +219,7 @@ class RandomKeysTest : public ViewerFixture, public ::testing::WithParamInterfac
         for (std::uint32_t n = rng() % 300; n > 0; --n) text += "rewritten " + std::to_string(rng()) + "\n";
         dir.Write("file.txt", text);
         size = text.size();
-      } else if (size < 80000) {
+      } else if (size < 30000) {
         std::string text;
         for (std::uint32_t n = 1 + rng() % 40; n > 0; --n)
           text += "grown " + std::to_string(rng()) + std::string(rng() % 150, 'x') + (rng() % 9 ? "\n" : "\r\n");
@@ -206,7 +227,7 @@ class RandomKeysTest : public ViewerFixture, public ::testing::WithParamInterfac
         Append(text);
         size += text.size();
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(300 + rng() % 2000));
+      platform::SleepMs(1 + rng() % 2);
     }
   }
 
@@ -262,11 +283,14 @@ class RandomKeysTest : public ViewerFixture, public ::testing::WithParamInterfac
   }
 
   std::atomic<bool> stop_{false};
-  std::atomic<bool> paused_{false};
-  std::atomic<int> pausedThreads_{0};
+  std::mutex pauseLock_;  // guards the pause numbers and count
+  std::condition_variable pauseChanged_;
+  std::uint64_t pauseNumber_ = 0, resumedNumber_ = 0;
+  int pausedThreads_ = 0;
   std::mutex resizeLock_;     // guards asked_ and makes posting a resize one step with it
   std::pair<int, int> asked_{0, 0};  // the last size a resize asked for (0: none yet)
   int reopens_ = 0;
+  std::atomic<int> tokens_{0}, commands_{0};  // key tokens typed, commands posted
 };
 
 std::uint32_t RandomKeysSeed() {
@@ -284,7 +308,7 @@ TEST_P(RandomKeysTest, FileViewSurvivesRandomKeysAndCommands) {
   SetText("TailingIntervalUnit", "milliseconds");
   Set("TailingBacktrackKB", 1);
   std::string text;
-  for (int i = 0; i < (kind == FileKind::kSmall ? 30 : 600); ++i)
+  for (int i = 0; i < (kind == FileKind::kSmall ? 30 : 300); ++i)
     text += "row " + std::to_string(i) + (i % 7 == 0 ? "\twith a tab and some more words" : "") + "\n";
   text += "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 last line without a line feed";
   ASSERT_TRUE(Open(text));
@@ -295,18 +319,20 @@ TEST_P(RandomKeysTest, FileViewSurvivesRandomKeysAndCommands) {
   std::thread writer;
   if (kind != FileKind::kSmall) writer = std::thread([&, s = rng()] { Writer(s, kind); });
 
-  // Each pass reads a few key tokens and runs the commands queued meanwhile.
-  constexpr int kPasses = 300;
-  for (int pass = 1; pass <= kPasses && !HasFatalFailure(); ++pass) {
+  // Passes until the typist has typed its share; each pass reads the tokens typed meanwhile
+  // and runs the commands queued meanwhile.
+  constexpr int kTokens = 1000;
+  for (int pass = 1; tokens_.load() < kTokens && !HasFatalFailure(); ++pass) {
     Pass();
     ReopenIfEnded();
-    if (pass % 30 == 0) CheckGrid();
+    if (pass % 10 == 0) CheckGrid();
   }
-  stop_ = true;
+  StopOthers();
   feeder.join();
   poster.join();
   if (writer.joinable()) writer.join();
-  std::printf("file views reopened after Esc Esc: %d\n", reopens_);
+  std::printf("%d key tokens, %d commands from another thread, %d file views reopened after Esc Esc\n",
+              tokens_.load(), commands_.load(), reopens_);
 }
 
 std::string KindName(const ::testing::TestParamInfo<FileKind>& info) {
