@@ -16,6 +16,14 @@ namespace {
 constexpr std::uint32_t kPublishBytes = 64 * 1024;
 // Progress and the average line length are refreshed every this many lines.
 constexpr std::uint64_t kProgressEvery = 64;
+
+// Whether two readers have the same file open (false only when both identities are known and
+// differ).
+bool SameFile(BlockFile& a, BlockFile& b) {
+  platform::FileInformation x, y;
+  if (!a.GetHandle().GetInformation(&x) || !b.GetHandle().GetInformation(&y)) return true;
+  return x.volumeSerial == y.volumeSerial && x.fileIndex == y.fileIndex;
+}
 }  // namespace
 
 ScannerThread::ScannerThread(CFileLinesDB* database, std::uint64_t startLine,
@@ -76,6 +84,14 @@ void ScannerThread::Scan() {
     Finish(false, file_ ? file_->LastOsError() : 0);
     return;
   }
+  // The clone opens the file by its name. Once that name belongs to another file (the viewed
+  // one was renamed away and replaced, as by log rotation), the clone's bytes are not those the
+  // database parses its lines from: publishing an index of them would show wrong lines.
+  if (!SameFile(*file_, *db.File())) {
+    writeHive_ = false;
+    Finish(false);
+    return;
+  }
 
   HiveLoadResult hive;
   if (TryLoadFromHive(db, *file_, &hive)) {
@@ -93,7 +109,23 @@ void ScannerThread::Scan() {
   if (!loadedFromHive_ && startLine_ > 0) {
     bool continued = false;
     std::uint16_t carry = 0;
-    db.LineByteLength(startLine_, &continued, &carry);
+    if (db.LineByteLength(startLine_, &continued, &carry) == 0 && startLine_ < db.GetLineCount()) {
+      // The line cannot be read now (the file shrank under the database's reader), so it cannot
+      // say whether it continues another or what it took over. The line a parse of its chunk
+      // starts from is known without reading anything: start there.
+      OwnerLock::Guard guard(db.lock_);
+      const std::uint64_t chunk = startLine_ >> db.chunkShift_;
+      SeekPoint start;
+      std::uint64_t skipLines = 0;
+      if (chunk < db.seekPoints_.size()) {
+        db.ChunkParseStart(chunk, &start, &skipLines);
+        startLine_ = (chunk << db.chunkShift_) - skipLines;
+      } else {
+        startLine_ = 0;
+      }
+      continued = startLine_ > 0 && start.continued;
+      carry = continued ? start.carry : 0;
+    }
     startContinued_ = continued;
     startCarry_ = carry;
   }
