@@ -83,33 +83,32 @@ std::size_t CandidateFinder::FindScalar(const std::uint8_t* data, std::size_t n,
 namespace {
 
 // The block loop (candidate_blocks.inc) is compiled once per vector unit, each copy with its
-// unit's register type and operations (intrinsics _mm<P>_..._si<B>) under its target.
+// unit's register type and operations (intrinsics _mm<P>_..._si<B>); every function of a copy
+// carries its unit's target attribute (ORVANE_UNIT), which both GCC and clang honour.
 #define ORVANE_BYTE_VECTOR_OPS(P, B)                                                                  \
   using V = __m##B##i;                                                                                \
-  inline V Load(const std::uint8_t* p) { return _mm##P##_loadu_si##B(reinterpret_cast<const V*>(p)); } \
-  inline V Set(std::uint8_t b) { return _mm##P##_set1_epi8(static_cast<char>(b)); }                   \
-  inline V Zero() { return _mm##P##_setzero_si##B(); }                                                \
-  inline V Eq(V a, V b) { return _mm##P##_cmpeq_epi8(a, b); }                                         \
-  inline V Or(V a, V b) { return _mm##P##_or_si##B(a, b); }                                           \
-  inline V And(V a, V b) { return _mm##P##_and_si##B(a, b); }                                         \
-  inline V AndNot(V a, V b) { return _mm##P##_andnot_si##B(a, b); } /* ~a & b */                      \
-  inline std::uint32_t Mask(V a) { return static_cast<std::uint32_t>(_mm##P##_movemask_epi8(a)); }
+  ORVANE_UNIT inline V Load(const std::uint8_t* p) { return _mm##P##_loadu_si##B(reinterpret_cast<const V*>(p)); } \
+  ORVANE_UNIT inline V Set(std::uint8_t b) { return _mm##P##_set1_epi8(static_cast<char>(b)); }       \
+  ORVANE_UNIT inline V Zero() { return _mm##P##_setzero_si##B(); }                                    \
+  ORVANE_UNIT inline V Eq(V a, V b) { return _mm##P##_cmpeq_epi8(a, b); }                             \
+  ORVANE_UNIT inline V Or(V a, V b) { return _mm##P##_or_si##B(a, b); }                               \
+  ORVANE_UNIT inline V And(V a, V b) { return _mm##P##_and_si##B(a, b); }                             \
+  ORVANE_UNIT inline V AndNot(V a, V b) { return _mm##P##_andnot_si##B(a, b); } /* ~a & b */          \
+  ORVANE_UNIT inline std::uint32_t Mask(V a) { return static_cast<std::uint32_t>(_mm##P##_movemask_epi8(a)); }
 
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#define ORVANE_UNIT __attribute__((target("avx2")))
 namespace avx2 {
 ORVANE_BYTE_VECTOR_OPS(256, 256)
 #include "search/candidate_blocks.inc"
 }  // namespace avx2
-#pragma GCC pop_options
+#undef ORVANE_UNIT
 
-#pragma GCC push_options
-#pragma GCC target("sse2")
+#define ORVANE_UNIT __attribute__((target("sse2")))
 namespace sse2 {
 ORVANE_BYTE_VECTOR_OPS(, 128)
 #include "search/candidate_blocks.inc"
 }  // namespace sse2
-#pragma GCC pop_options
+#undef ORVANE_UNIT
 
 #undef ORVANE_BYTE_VECTOR_OPS
 
