@@ -44,12 +44,18 @@ std::string RandomInput(std::size_t kind, std::mt19937& rng, std::size_t length)
   return out;
 }
 
+// The bytes of a literal that holds NULs (all of it, without the terminating one).
+template <std::size_t N>
+std::string Utf16Le(const char (&bytes)[N]) {
+  return std::string(bytes, N - 1);
+}
+
 // Inputs built to end display lines in awkward places: tabs straddling the wrap column, words
 // exactly as long as the line, colour codes at the wrap column, CR and NUL right after a full line.
 std::vector<std::string> AdversarialInputs(std::size_t kind) {
   if (kind == kUnicodeParser)
-    return {std::string("a\0b\0c\0\t\0d\0\t\0\t\0e\0 \0f\0g\0h\0\r\0\0\0i\0\n\0", 36),
-            std::string("a\0b\0c\0d\0e\0f\0g\0 \0\t\0h\0", 20)};
+    return {Utf16Le("a\0b\0c\0\t\0d\0\t\0\t\0e\0 \0f\0g\0h\0\r\0\0\0i\0\n\0"),
+            Utf16Le("a\0b\0c\0d\0e\0f\0g\0 \0\t\0h\0")};
   return {"abc\tdef\t\tg hijklm\tn\t\to pq\t", "abcdefgh\r\0ij\r\nkl\t\tmnop qrstuvwx \t yz",
           "\x03" "4ab\x02" "cdefg\x03" "12,3hij k\x16lm\x1Fno\tp\x0Fqr st\x03uv wx\x03" "5,yz",
           "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\tb\tc"};
