@@ -103,6 +103,12 @@ inline std::vector<engine::LineRecord> FeedSplit(engine::LineParser& parser, con
     }
   }
   parser.Flush();
+  // Bytes at the end that made no character belong to the last line; when that line was taken
+  // already, the parser hands them over separately (the scanner's way).
+  if (const std::uint64_t trailing = parser.TakeTrailingBytes(); trailing > 0) {
+    Check(!out.empty(), "trailing bytes come only after a line was taken");
+    out.back().byteLength += trailing;
+  }
   for (engine::LineRecord& r : DrainAll(parser)) out.push_back(std::move(r));
   return out;
 }
