@@ -56,18 +56,6 @@ const LineRecord* FetchLocked(LineSource& source, std::uint64_t line, const char
   return record;
 }
 
-// Holds a source's lock for a scope.
-class SourceHold {
- public:
-  explicit SourceHold(LineSource& source) : source_(source) { source_.Lock(); }
-  ~SourceHold() { source_.Unlock(); }
-  SourceHold(const SourceHold&) = delete;
-  SourceHold& operator=(const SourceHold&) = delete;
-
- private:
-  LineSource& source_;
-};
-
 constexpr const char* kGetLineFalse = "runtime_error: CFileLinesDB::GetLine returned false to GetLine";
 constexpr const char* kGetLineNull = "runtime_error: CFileLinesDB::GetLine returned NULL to GetLine";
 constexpr const char* kRangeFalse = "runtime_error: GetLine returned false to GetLineRange";
@@ -76,7 +64,7 @@ constexpr const char* kRangeNull = "runtime_error: GetLine returned NULL to GetL
 }  // namespace
 
 LineRef GetLine(LineSource& source, std::uint64_t line) {
-  SourceHold hold(source);
+  LineSource::Guard hold(source);
   return LineRef::Borrowed(source, FetchLocked(source, line, kGetLineFalse, kGetLineNull));
 }
 
@@ -85,7 +73,7 @@ bool FindLogicalLineEnd(LineSource& source, std::uint64_t first, std::uint64_t l
   for (std::uint64_t l = first; l < limit; ++l) {
     bool endsWithLineFeed = false;
     {
-      SourceHold hold(source);
+      LineSource::Guard hold(source);
       const LineRecord* record = FetchLocked(source, l, kRangeFalse, kRangeNull);
       endsWithLineFeed = record->HasText() && record->length > 0 && record->Text()[record->length - 1] == 10;
     }
@@ -106,7 +94,7 @@ LineRef GetLineRange(LineSource& source, std::uint64_t first, std::uint64_t last
   auto joined = std::make_unique<LineRecord>();
   std::vector<std::uint16_t> text;
   for (std::uint64_t l = first; l <= last; ++l) {
-    SourceHold hold(source);
+    LineSource::Guard hold(source);
     const LineRecord* part = FetchLocked(source, l, kGetLineFalse, kGetLineNull);
     if (part->HasText()) text.insert(text.end(), part->Text(), part->Text() + part->length);
     joined->byteLength += part->byteLength;

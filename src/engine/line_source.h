@@ -50,6 +50,18 @@ class LineSource {
   void Lock() { lock_.Lock(); }
   void Unlock() { lock_.Unlock(); }
 
+  // Holds a source's lock for a scope.
+  class Guard {
+   public:
+    explicit Guard(LineSource& source) : source_(source) { source_.Lock(); }
+    ~Guard() { source_.Unlock(); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+   private:
+    LineSource& source_;
+  };
+
  protected:
   void SetComplete(bool complete) { complete_.store(complete, std::memory_order_release); }
   void ClearAbort() { abortRequested_.store(false, std::memory_order_release); }

@@ -26,19 +26,6 @@ using detail::UpwardStartMatches;
 
 namespace {
 
-// Holds the text source's lock for a whole step, released on every way out (a fetch error
-// included), so the scanner can publish again as soon as the step is over.
-class SourceLock {
- public:
-  explicit SourceLock(engine::CFileLinesDB& source) : source_(source) { source_.Lock(); }
-  ~SourceLock() { source_.Unlock(); }
-  SourceLock(const SourceLock&) = delete;
-  SourceLock& operator=(const SourceLock&) = delete;
-
- private:
-  engine::CFileLinesDB& source_;
-};
-
 std::unique_ptr<SearchMatcher> MakeMatcher(std::int32_t type, bool caseSensitive) {
   switch (type) {
     case kSearchBoolean: return std::make_unique<CSearchBoolean>(caseSensitive);
@@ -242,7 +229,9 @@ void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::Bl
   MatchRanges ranges;
   state.searchStringSet = true;
   try {
-    SourceLock lock(textSource);
+    // The text source's lock for the whole step, released on every way out (a fetch error
+    // included), so the scanner can publish again as soon as the step is over.
+    engine::LineSource::Guard lock(textSource);
     const std::uint64_t limit = textSource.GetLineCount();
     const std::unique_ptr<detail::CandidateJobs> fast = detail::CandidateJobs::ForStep(state, textSource, settings.sliceMs);
     // Jobs through raw candidates read the file themselves; the block reader is not asked.

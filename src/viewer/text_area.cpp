@@ -29,18 +29,6 @@ namespace {
 
 constexpr engine::ColorRef kWhite = 0xFFFFFF;
 
-// Holds a line source's lock for a scope.
-class SourceLock {
- public:
-  explicit SourceLock(engine::LineSource& source) : source_(source) { source_.Lock(); }
-  ~SourceLock() { source_.Unlock(); }
-  SourceLock(const SourceLock&) = delete;
-  SourceLock& operator=(const SourceLock&) = delete;
-
- private:
-  engine::LineSource& source_;
-};
-
 // What one call needs to draw rows, read once.
 struct RowStyle {
   engine::CellColors text;
@@ -94,7 +82,7 @@ void InvertRow(console::Console& console, int y, int cols) {
 
 // The length of a display line of source; -1 when it cannot be fetched.
 std::int64_t DisplayLineLength(engine::LineSource& source, std::uint64_t line) {
-  SourceLock hold(source);
+  engine::LineSource::Guard hold(source);
   engine::LineRecord* record = nullptr;
   if (!source.GetLine(line, &record) || !record) return -1;
   return record->length;
@@ -192,7 +180,7 @@ void DrawTextRows(app::Viewer& viewer, int firstRow, int rowCount, const engine:
     const int y = r + 1;
     const std::uint64_t line = view.topLine + static_cast<std::uint64_t>(r);
     {
-      SourceLock hold(source);
+      engine::LineSource::Guard hold(source);
       engine::LineRecord* record = nullptr;
       if (line >= source.GetLineCount() || !source.GetLine(line, &record) || !record) {
         record = nullptr;
