@@ -23,7 +23,7 @@ TEST_F(FileViewFlow, FirstScreenAppearsWhileTheScanRuns) {
   SlowReads(3);
   std::string text = NumberedLines(300000);
   ASSERT_TRUE(Open(text));
-  for (int i = 0; i < 300 && Row(1) != "row 1"; ++i) Pass();
+  for (int i = 0; i < 300 && (Row(1) != "row 1" || Row(23) != "row 23"); ++i) Pass();  // rows may land a pass apart
   EXPECT_FALSE(View().textSource->IsComplete());
   EXPECT_EQ(Row(1), "row 1");
   EXPECT_EQ(Row(23), "row 23");
