@@ -1,7 +1,7 @@
 #include "viewer/apply_options.h"
 
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "settings/catalogue.h"
 #include "viewer/search_host.h"
 #include "viewer/settings_apply.h"
@@ -9,32 +9,32 @@
 namespace orvane::viewer {
 
 
-void ApplyOption(app::Viewer& viewer, const std::string& key, const std::string& value) {
+void ApplyOption(viewer::Viewer& viewer, const std::string& key, const std::string& value) {
   const std::string k = settings::LowerAscii(key);
   const std::string v = settings::LowerAscii(value);
   using settings::IsNo;
   using settings::IsYes;
   if (k == "tail" || k == "tailing") {
     if (IsYes(v)) {
-      viewer.queue.Post(app::CmdSetTailing, 1);
-      viewer.queue.Post(app::CmdEnd);
+      viewer.queue.Post(viewer::CmdSetTailing, 1);
+      viewer.queue.Post(viewer::CmdEnd);
     }
   } else if (k == "wrap" || k == "wrapping") {
-    if (IsYes(v)) viewer.queue.Post(app::CmdSetWrap, 1);
-    if (IsNo(v)) viewer.queue.Post(app::CmdSetWrap, 0);
+    if (IsYes(v)) viewer.queue.Post(viewer::CmdSetWrap, 1);
+    if (IsNo(v)) viewer.queue.Post(viewer::CmdSetWrap, 0);
   } else if (k == "searchtype") {
-    if (v == "0" || v == "literal" || v == "l") viewer.queue.Post(app::CmdSetSearchType, 0);
-    if (v == "1" || v == "boolean" || v == "bool" || v == "b") viewer.queue.Post(app::CmdSetSearchType, 1);
+    if (v == "0" || v == "literal" || v == "l") viewer.queue.Post(viewer::CmdSetSearchType, 0);
+    if (v == "1" || v == "boolean" || v == "bool" || v == "b") viewer.queue.Post(viewer::CmdSetSearchType, 1);
     if (v == "2" || v == "regex" || v == "regexp" || v == "r" || v == "x")
-      viewer.queue.Post(app::CmdSetSearchType, 2);
+      viewer.queue.Post(viewer::CmdSetSearchType, 2);
   } else if (k == "setsearch") {
     if (!viewer.view) return;
     // Set before compiling: a string that does not compile clears it again.
     viewer.view->search.searchStringSet = true;
     SetViewerSearchString(viewer, value);
   } else if (k == "searchcase") {
-    if (IsNo(v)) viewer.queue.Post(app::CmdSetCaseSensitive, 0);
-    if (IsYes(v)) viewer.queue.Post(app::CmdSetCaseSensitive, 1);
+    if (IsNo(v)) viewer.queue.Post(viewer::CmdSetCaseSensitive, 0);
+    if (IsYes(v)) viewer.queue.Post(viewer::CmdSetCaseSensitive, 1);
   } else if (k == "dosearch") {
     ApplyOption(viewer, "setsearch", value);
     // A string that did not compile has cleared searchStringSet: nothing to run then.
@@ -45,7 +45,7 @@ void ApplyOption(app::Viewer& viewer, const std::string& key, const std::string&
   }
 }
 
-void ApplyOptions(app::Viewer& viewer, const settings::OptionMap& options) {
+void ApplyOptions(viewer::Viewer& viewer, const settings::OptionMap& options) {
   for (const auto& [key, value] : options) ApplyOption(viewer, key, value);
 }
 

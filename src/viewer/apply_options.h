@@ -5,14 +5,14 @@
 
 #include "settings/options.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
 namespace orvane::viewer {
 
-void ApplyOption(app::Viewer& viewer, const std::string& key, const std::string& value);
+void ApplyOption(viewer::Viewer& viewer, const std::string& key, const std::string& value);
 // Every entry in key order.
-void ApplyOptions(app::Viewer& viewer, const settings::OptionMap& options);
+void ApplyOptions(viewer::Viewer& viewer, const settings::OptionMap& options);
 
 }  // namespace orvane::viewer

@@ -3,7 +3,7 @@
 // the update notice).
 #include "viewer/commands.h"
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "viewer/commands_internal.h"
 #include "viewer/settings_apply.h"
 #include "viewer/window_services.h"
@@ -12,47 +12,47 @@ namespace orvane::viewer {
 
 namespace commands {
 
-void PostRedrawBoth(app::Viewer& viewer) {
-  viewer.queue.Post(app::CmdRedrawText);
-  viewer.queue.Post(app::CmdRedrawInfo);
+void PostRedrawBoth(viewer::Viewer& viewer) {
+  viewer.queue.Post(viewer::CmdRedrawText);
+  viewer.queue.Post(viewer::CmdRedrawInfo);
 }
 
-void ClearStatus(app::Viewer& viewer) { viewer.queue.Post(app::CmdSetStatus); }
+void ClearStatus(viewer::Viewer& viewer) { viewer.queue.Post(viewer::CmdSetStatus); }
 
-std::int64_t TextRows(app::Viewer& viewer) {
+std::int64_t TextRows(viewer::Viewer& viewer) {
   const std::int64_t rows = viewer.Rows();
   return rows > 2 ? rows - 2 : 0;
 }
 
-WindowServices* Window(app::Viewer& viewer) { return viewer.window; }
+WindowServices* Window(viewer::Viewer& viewer) { return viewer.window; }
 
 namespace {
 
 // Quit, redraw requests, status, saving and the update notice.
-bool ExecuteOther(CommandRun& run, const app::ViewerCommand& command) {
-  app::Viewer& viewer = run.viewer;
+bool ExecuteOther(CommandRun& run, const viewer::ViewerCommand& command) {
+  viewer::Viewer& viewer = run.viewer;
   switch (command.code) {
-    case app::CmdQuit:
+    case viewer::CmdQuit:
       viewer.quitRequested = true;
       return true;
-    case app::CmdRedrawText:
+    case viewer::CmdRedrawText:
       viewer.textDirty = true;
       return true;
-    case app::CmdRedrawInfo:
+    case viewer::CmdRedrawInfo:
       viewer.infoDirty = true;
       return true;
-    case app::CmdSetStatus: {
-      const auto* text = command.PayloadAs<app::TextPayload>();
+    case viewer::CmdSetStatus: {
+      const auto* text = command.PayloadAs<viewer::TextPayload>();
       std::string message = text ? text->text : std::string();
       // A new status must reach the bottom bar even when nothing else redraws it.
       if (message != viewer.statusMessage) viewer.infoDirty = true;
       viewer.statusMessage = std::move(message);
       return true;
     }
-    case app::CmdSaveSettings:
+    case viewer::CmdSaveSettings:
       SaveSettings(viewer);
       return true;
-    case app::CmdShowUpdateNotice:
+    case viewer::CmdShowUpdateNotice:
       if (command.p5 && Window(viewer)) Window(viewer)->ShowUpdateNotice(*command.p5);
       return true;
     default:
@@ -60,7 +60,7 @@ bool ExecuteOther(CommandRun& run, const app::ViewerCommand& command) {
   }
 }
 
-void Execute(CommandRun& run, const app::ViewerCommand& command) {
+void Execute(CommandRun& run, const viewer::ViewerCommand& command) {
   if (ExecuteOther(run, command) || ExecuteWindow(run, command)) return;
   if (!run.view) return;  // the rest acts on a file view
   if (ExecuteNavigation(run, command) || ExecuteViewMode(run, command) ||
@@ -72,14 +72,14 @@ void Execute(CommandRun& run, const app::ViewerCommand& command) {
 }  // namespace
 }  // namespace commands
 
-void ExecuteCommands(app::Viewer& viewer) {
+void ExecuteCommands(viewer::Viewer& viewer) {
   commands::CommandRun run{viewer, viewer.view.get()};
-  app::ViewerCommand command;
+  viewer::ViewerCommand command;
   while (viewer.queue.Pop(&command)) {
     commands::Execute(run, command);
-    command = app::ViewerCommand();  // frees the payload before the next pop
+    command = viewer::ViewerCommand();  // frees the payload before the next pop
   }
-  if (run.endWaitMark) viewer.queue.Post(app::CmdEndWhenScanned);
+  if (run.endWaitMark) viewer.queue.Post(viewer::CmdEndWhenScanned);
 }
 
 }  // namespace orvane::viewer

@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
-#include "app/viewer_command.h"
+#include "viewer/viewer_command.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -13,7 +13,7 @@ namespace orvane::viewer {
 
 // Pops and executes commands until the queue is empty; then, when an End is waiting for the
 // scan, posts CmdEndWhenScanned.
-void ExecuteCommands(app::Viewer& viewer);
+void ExecuteCommands(viewer::Viewer& viewer);
 
 // The status texts and dialog texts of the commands.
 inline constexpr const char* kSearchedPastEnd = "Searched past end of file (press R to reset)";

@@ -93,15 +93,15 @@ std::string EditorErrorText(const std::string& program, const std::string& fileN
 // Whether the rescan ended well or not (a block it could not read), the lines it published are
 // new: the cached chunks go and the view is redrawn either way, so the outcome is not looked at.
 void TailRescanFinished(bool /*ok*/, void* viewerData) {
-  auto* viewer = static_cast<app::Viewer*>(viewerData);
+  auto* viewer = static_cast<viewer::Viewer*>(viewerData);
   engine::CFileLinesDB* source = Targets().Take(viewerData);
   // A source that is being torn down (its file view ends or a rebuild replaces it) has nothing
   // to show any more.
   if (source && source->IsAbortRequested()) return;
   if (source) source->DropAllChunks();
-  if (viewer->settings.GetInt("TailingJumpToEnd") == 1) viewer->queue.Post(app::CmdEnd);
-  viewer->queue.Post(app::CmdRedrawInfo);
-  viewer->queue.Post(app::CmdRedrawText);
+  if (viewer->settings.GetInt("TailingJumpToEnd") == 1) viewer->queue.Post(viewer::CmdEnd);
+  viewer->queue.Post(viewer::CmdRedrawInfo);
+  viewer->queue.Post(viewer::CmdRedrawText);
 }
 
 namespace commands {
@@ -109,8 +109,8 @@ namespace commands {
 namespace {
 
 void Reread(CommandRun& run) {
-  app::Viewer& viewer = run.viewer;
-  app::FileView& view = *run.view;
+  viewer::Viewer& viewer = run.viewer;
+  viewer::FileView& view = *run.view;
   view.topLine = 0;
   view.wrapWidth = ComputeWrapWidth(viewer);
   Rebuild(viewer, true, true);
@@ -122,18 +122,18 @@ void Reread(CommandRun& run) {
 }
 
 void Open(CommandRun& run) {
-  app::Viewer& viewer = run.viewer;
+  viewer::Viewer& viewer = run.viewer;
   std::string name;
   if (Window(viewer) && Window(viewer)->ChooseFile("Open", &name)) {
     viewer.nextFileName = name;
     viewer.openAnother = true;
-    viewer.queue.Post(app::CmdQuit);
+    viewer.queue.Post(viewer::CmdQuit);
   }
   ClearStatus(viewer);
 }
 
 void OpenNewWindow(CommandRun& run) {
-  app::Viewer& viewer = run.viewer;
+  viewer::Viewer& viewer = run.viewer;
   std::string name;
   if (Window(viewer) && Window(viewer)->ChooseFile("Open in New Window", &name)) {
     SaveSettings(viewer);
@@ -142,18 +142,18 @@ void OpenNewWindow(CommandRun& run) {
   ClearStatus(viewer);
 }
 
-void OpenHere(CommandRun& run, const app::ViewerCommand& command) {
-  app::Viewer& viewer = run.viewer;
-  const auto* name = command.PayloadAs<app::TextPayload>();
+void OpenHere(CommandRun& run, const viewer::ViewerCommand& command) {
+  viewer::Viewer& viewer = run.viewer;
+  const auto* name = command.PayloadAs<viewer::TextPayload>();
   if (!name) return;
   viewer.nextFileName = name->text;
   viewer.openAnother = true;
-  viewer.queue.Post(app::CmdQuit);
+  viewer.queue.Post(viewer::CmdQuit);
   ClearStatus(viewer);
 }
 
 void EditFile(CommandRun& run) {
-  app::Viewer& viewer = run.viewer;
+  viewer::Viewer& viewer = run.viewer;
   WindowServices* window = Window(viewer);
   if (!window) return;
   const std::string program = viewer.settings.GetString("EditProgram");
@@ -164,23 +164,23 @@ void EditFile(CommandRun& run) {
 }
 
 void SetTailing(CommandRun& run, bool on) {
-  app::Viewer& viewer = run.viewer;
+  viewer::Viewer& viewer = run.viewer;
   if (on && viewer.settings.GetInt("DisableTailWarning") == 0 && Window(viewer)) {
     // The box starts as "DisableTailWarning", which is clear here.
     const bool dontShowAgain =
         Window(viewer)->ShowTailingNotice(viewer.settings.GetString("_TailingNotice"), false);
     viewer.settings.SetInt("DisableTailWarning", dontShowAgain ? 1 : 0);
-    viewer.queue.Post(app::CmdSaveSettings);
+    viewer.queue.Post(viewer::CmdSaveSettings);
   }
   run.view->tailing = on;
-  viewer.queue.Post(app::CmdRedrawInfo);
+  viewer.queue.Post(viewer::CmdRedrawInfo);
 }
 
 // Rescans the end of a growing file: from the line before the one holding the byte
 // "TailingBacktrackKB" kilobytes before the last byte seen so far.
 void TailUpdate(CommandRun& run) {
-  app::Viewer& viewer = run.viewer;
-  app::FileView& view = *run.view;
+  viewer::Viewer& viewer = run.viewer;
+  viewer::FileView& view = *run.view;
   engine::CFileLinesDB* source = view.textSource.get();
   if (!view.tailing || !source || !view.file || !source->IsComplete()) return;
   const std::uint64_t size = view.file->GetSize();
@@ -198,30 +198,30 @@ void TailUpdate(CommandRun& run) {
 
 }  // namespace
 
-bool ExecuteFile(CommandRun& run, const app::ViewerCommand& command) {
+bool ExecuteFile(CommandRun& run, const viewer::ViewerCommand& command) {
   switch (command.code) {
-    case app::CmdReread:
+    case viewer::CmdReread:
       Reread(run);
       return true;
-    case app::CmdOpen:
+    case viewer::CmdOpen:
       Open(run);
       return true;
-    case app::CmdOpenNewWindow:
+    case viewer::CmdOpenNewWindow:
       OpenNewWindow(run);
       return true;
-    case app::CmdOpenHere:
+    case viewer::CmdOpenHere:
       OpenHere(run, command);
       return true;
-    case app::CmdEditFile:
+    case viewer::CmdEditFile:
       EditFile(run);
       return true;
-    case app::CmdToggleTailing:
-      run.viewer.queue.Post(app::CmdSetTailing, run.view->tailing ? 0 : 1);
+    case viewer::CmdToggleTailing:
+      run.viewer.queue.Post(viewer::CmdSetTailing, run.view->tailing ? 0 : 1);
       return true;
-    case app::CmdSetTailing:
+    case viewer::CmdSetTailing:
       SetTailing(run, command.p1 != 0);
       return true;
-    case app::CmdTailUpdate:
+    case viewer::CmdTailUpdate:
       TailUpdate(run);
       return true;
     default:

@@ -22,7 +22,7 @@ void CancelEnd(CommandRun& run) {
 std::int64_t Signed(std::uint64_t value) { return static_cast<std::int64_t>(value); }
 
 void End(CommandRun& run) {
-  app::FileView& view = *run.view;
+  viewer::FileView& view = *run.view;
   if (view.current->IsComplete()) {
     const std::uint64_t count = view.current->GetLineCount();
     const std::uint64_t textRows = static_cast<std::uint64_t>(TextRows(run.viewer));
@@ -35,7 +35,7 @@ void End(CommandRun& run) {
 }
 
 void ColumnRight(CommandRun& run) {
-  app::FileView& view = *run.view;
+  viewer::FileView& view = *run.view;
   if (view.wrap || view.hex) return;
   const std::int64_t maxLen = view.current->GetWidestLine();
   if (Signed(view.column) + 1 < maxLen - run.viewer.Columns()) ++view.column;
@@ -44,7 +44,7 @@ void ColumnRight(CommandRun& run) {
 }
 
 void PageRight(CommandRun& run) {
-  app::FileView& view = *run.view;
+  viewer::FileView& view = *run.view;
   if (view.hex) {
     view.column = 0;
   } else {
@@ -64,78 +64,78 @@ void PageRight(CommandRun& run) {
 
 }  // namespace
 
-bool ExecuteNavigation(CommandRun& run, const app::ViewerCommand& command) {
-  app::Viewer& viewer = run.viewer;
-  app::FileView& view = *run.view;
+bool ExecuteNavigation(CommandRun& run, const viewer::ViewerCommand& command) {
+  viewer::Viewer& viewer = run.viewer;
+  viewer::FileView& view = *run.view;
   if (!view.current) return false;  // no line source yet: nothing to move (the code is dropped)
   const std::uint64_t textRows = static_cast<std::uint64_t>(TextRows(viewer));
   const std::uint64_t cols = static_cast<std::uint64_t>(viewer.Columns());
   switch (command.code) {
-    case app::CmdLineDown:
+    case viewer::CmdLineDown:
       if (view.topLine + 1 < view.current->GetLineCount()) {
         ++view.topLine;
         viewer.scrollPending = true;
         viewer.scrollDelta -= 1;
       }
-      viewer.queue.Post(app::CmdRedrawInfo);
+      viewer.queue.Post(viewer::CmdRedrawInfo);
       CancelEnd(run);
       return true;
-    case app::CmdLineUp:
+    case viewer::CmdLineUp:
       if (view.topLine > 0) {
         --view.topLine;
         viewer.scrollPending = true;
         viewer.scrollDelta += 1;
       }
-      viewer.queue.Post(app::CmdRedrawInfo);
+      viewer.queue.Post(viewer::CmdRedrawInfo);
       CancelEnd(run);
       return true;
-    case app::CmdPageDown:
+    case viewer::CmdPageDown:
       view.topLine += textRows;  // the loop clamps a top line beyond the end
       CancelEnd(run);
       PostRedrawBoth(viewer);
       return true;
-    case app::CmdPageUp:
+    case viewer::CmdPageUp:
       view.topLine = view.topLine <= textRows ? 0 : view.topLine - textRows;
       CancelEnd(run);
       PostRedrawBoth(viewer);
       return true;
-    case app::CmdHome:
+    case viewer::CmdHome:
       view.topLine = 0;
       view.column = 0;
       CancelEnd(run);
       PostRedrawBoth(viewer);
       return true;
-    case app::CmdEnd:
+    case viewer::CmdEnd:
       End(run);
       return true;
-    case app::CmdEndWhenScanned:
+    case viewer::CmdEndWhenScanned:
       if (view.current->IsComplete())
-        viewer.queue.Post(app::CmdEnd);
+        viewer.queue.Post(viewer::CmdEnd);
       else
         run.endWaitMark = true;
       return true;
-    case app::CmdColumnRight:
+    case viewer::CmdColumnRight:
       ColumnRight(run);
       return true;
-    case app::CmdColumnLeft:
+    case viewer::CmdColumnLeft:
       if (view.wrap) return true;
       if (view.column > 0) --view.column;
       CancelEnd(run);
       PostRedrawBoth(viewer);
       return true;
-    case app::CmdPageRight:
+    case viewer::CmdPageRight:
       PageRight(run);
       return true;
-    case app::CmdPageLeft:
+    case viewer::CmdPageLeft:
       view.column = view.column <= cols ? 0 : view.column - cols;
       CancelEnd(run);
       PostRedrawBoth(viewer);
       return true;
-    case app::CmdSetTopLine:
+    case viewer::CmdSetTopLine:
       view.topLine = command.Value64();  // beyond the end: the loop clamps it
       PostRedrawBoth(viewer);
       return true;
-    case app::CmdSetColumn:
+    case viewer::CmdSetColumn:
       view.column = command.p1;
       PostRedrawBoth(viewer);
       return true;

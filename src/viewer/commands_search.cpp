@@ -13,12 +13,12 @@ namespace orvane::viewer::commands {
 
 namespace {
 
-std::uint64_t TextLineCount(const app::FileView& view) {
+std::uint64_t TextLineCount(const viewer::FileView& view) {
   return view.textSource ? view.textSource->GetLineCount() : 0;
 }
 
 void FindNext(CommandRun& run) {
-  app::Viewer& viewer = run.viewer;
+  viewer::Viewer& viewer = run.viewer;
   search::SearchState& state = run.view->search;
   if (state.searchString.empty()) return;
   if (state.nextSearchLine == TextLineCount(*run.view)) {
@@ -30,21 +30,21 @@ void FindNext(CommandRun& run) {
 }
 
 void SetSearchType(CommandRun& run, std::uint32_t type) {
-  app::Viewer& viewer = run.viewer;
+  viewer::Viewer& viewer = run.viewer;
   search::SearchState& state = run.view->search;
   if (!state.searching && type <= search::kSearchRegex) {
     state.searchType = static_cast<std::int32_t>(type);
     // Rebuild the matcher for the new type; before any search string there is none to build.
     if (!state.searchString.empty()) SetViewerSearchString(viewer, state.searchString);
   }
-  viewer.queue.Post(app::CmdRedrawInfo);
+  viewer.queue.Post(viewer::CmdRedrawInfo);
   ClearStatus(viewer);
 }
 
 // Turning round after a hit moves the next line two lines the new way, so the search goes on
 // beside the hit instead of finding it again.
 void SetDirection(CommandRun& run, std::uint32_t down) {
-  app::Viewer& viewer = run.viewer;
+  viewer::Viewer& viewer = run.viewer;
   search::SearchState& state = run.view->search;
   if (!state.searching) {
     const std::int32_t direction = down != 0 ? 1 : -1;
@@ -57,7 +57,7 @@ void SetDirection(CommandRun& run, std::uint32_t down) {
         state.nextSearchLine = next < 2 ? 0 : next - 2;
       }
       state.direction = direction;
-      viewer.queue.Post(app::CmdRedrawInfo);
+      viewer.queue.Post(viewer::CmdRedrawInfo);
     }
   }
   ClearStatus(viewer);
@@ -65,60 +65,60 @@ void SetDirection(CommandRun& run, std::uint32_t down) {
 
 }  // namespace
 
-bool ExecuteSearch(CommandRun& run, const app::ViewerCommand& command) {
-  app::Viewer& viewer = run.viewer;
+bool ExecuteSearch(CommandRun& run, const viewer::ViewerCommand& command) {
+  viewer::Viewer& viewer = run.viewer;
   search::SearchState& state = run.view->search;
   switch (command.code) {
-    case app::CmdFindNext:
+    case viewer::CmdFindNext:
       FindNext(run);
       return true;
-    case app::CmdCancelSearch:
-      viewer.queue.Post(app::CmdRedrawInfo);
+    case viewer::CmdCancelSearch:
+      viewer.queue.Post(viewer::CmdRedrawInfo);
       state.searching = false;
       ClearStatus(viewer);
       return true;
-    case app::CmdSetCaseSensitive:
+    case viewer::CmdSetCaseSensitive:
       // Takes effect when the search string or type is set next.
       if (!state.searching) state.caseSensitive = command.p1 != 0;
-      viewer.queue.Post(app::CmdRedrawInfo);
+      viewer.queue.Post(viewer::CmdRedrawInfo);
       ClearStatus(viewer);
       return true;
-    case app::CmdToggleCase:
-      viewer.queue.Post(app::CmdSetCaseSensitive, state.caseSensitive ? 0 : 1);
+    case viewer::CmdToggleCase:
+      viewer.queue.Post(viewer::CmdSetCaseSensitive, state.caseSensitive ? 0 : 1);
       return true;
-    case app::CmdResetSearch:
+    case viewer::CmdResetSearch:
       if (!state.searching) {
         state.nextSearchLine = 0;
         search::ClearHit(state);
       }
-      viewer.queue.Post(app::CmdRedrawInfo);
-      viewer.queue.Post(app::CmdRedrawText);
+      viewer.queue.Post(viewer::CmdRedrawInfo);
+      viewer.queue.Post(viewer::CmdRedrawText);
       ClearStatus(viewer);
       return true;
-    case app::CmdCycleSearchType:
+    case viewer::CmdCycleSearchType:
       if (!state.searching)
-        viewer.queue.Post(app::CmdSetSearchType, static_cast<std::uint32_t>((state.searchType + 1) % 3));
+        viewer.queue.Post(viewer::CmdSetSearchType, static_cast<std::uint32_t>((state.searchType + 1) % 3));
       return true;
-    case app::CmdSetSearchType:
+    case viewer::CmdSetSearchType:
       SetSearchType(run, command.p1);
       return true;
-    case app::CmdToggleDirection:
-      viewer.queue.PostFront(app::ViewerCommand(app::CmdSetDirection, state.direction == -1 ? 1 : 0));
+    case viewer::CmdToggleDirection:
+      viewer.queue.PostFront(viewer::ViewerCommand(viewer::CmdSetDirection, state.direction == -1 ? 1 : 0));
       ClearStatus(viewer);
       return true;
-    case app::CmdSetDirection:
+    case viewer::CmdSetDirection:
       SetDirection(run, command.p1);
       return true;
-    case app::CmdToggleAnimatedSearch:
-      viewer.queue.Post(app::CmdSetAnimatedSearch, viewer.settings.GetInt("AnimatedSearch") != 0 ? 0 : 1);
-      viewer.queue.Post(app::CmdRedrawInfo);
-      viewer.queue.Post(app::CmdSaveSettings);
+    case viewer::CmdToggleAnimatedSearch:
+      viewer.queue.Post(viewer::CmdSetAnimatedSearch, viewer.settings.GetInt("AnimatedSearch") != 0 ? 0 : 1);
+      viewer.queue.Post(viewer::CmdRedrawInfo);
+      viewer.queue.Post(viewer::CmdSaveSettings);
       ClearStatus(viewer);
       return true;
-    case app::CmdSetAnimatedSearch:
+    case viewer::CmdSetAnimatedSearch:
       viewer.settings.SetInt("AnimatedSearch", command.p1 != 0 ? 1 : 0);
-      viewer.queue.Post(app::CmdRedrawInfo);
-      viewer.queue.Post(app::CmdSaveSettings);
+      viewer.queue.Post(viewer::CmdRedrawInfo);
+      viewer.queue.Post(viewer::CmdSaveSettings);
       ClearStatus(viewer);
       return true;
     default:

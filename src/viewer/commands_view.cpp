@@ -15,10 +15,10 @@ namespace {
 constexpr std::uint32_t kLargestHexWordSizeLog2 = 3;  // 8-byte words
 
 void SetWrap(CommandRun& run, bool on) {
-  app::Viewer& viewer = run.viewer;
+  viewer::Viewer& viewer = run.viewer;
   run.view->wrap = on;
   viewer.settings.SetInt("WrapText", on ? 1 : 0);
-  viewer.queue.Post(app::CmdSaveSettings);
+  viewer.queue.Post(viewer::CmdSaveSettings);
   run.view->column = 0;
   ClearStatus(viewer);
   Rebuild(viewer, false, false);
@@ -27,8 +27,8 @@ void SetWrap(CommandRun& run, bool on) {
 // Switches between text and hex mode with the same bytes at the top: a text line becomes the
 // hex line holding its first byte, a hex line the text line holding its first byte.
 void ToggleHex(CommandRun& run) {
-  app::Viewer& viewer = run.viewer;
-  app::FileView& view = *run.view;
+  viewer::Viewer& viewer = run.viewer;
+  viewer::FileView& view = *run.view;
   const std::uint64_t remembered = view.topLine;
   const bool toHex = !view.hex;
   std::uint64_t top = 0;
@@ -40,78 +40,78 @@ void ToggleHex(CommandRun& run) {
   if (toHex && !TextLineToHexLine(viewer, remembered, &top)) top = 0;
   // At the front, in place of the rebuild's own top-line request, so that keys typed right
   // after the toggle (End, Page Down) act on the translated position rather than being undone.
-  viewer.queue.ReplaceAtFront(app::ViewerCommand::With64(app::CmdSetTopLine, top));
+  viewer.queue.ReplaceAtFront(viewer::ViewerCommand::With64(viewer::CmdSetTopLine, top));
   view.column = 0;
   PostRedrawBoth(viewer);
-  viewer.queue.Post(app::CmdRedrawText);
+  viewer.queue.Post(viewer::CmdRedrawText);
 }
 
 void SelectParser(CommandRun& run, std::uint32_t index) {
-  app::Viewer& viewer = run.viewer;
-  app::FileView& view = *run.view;
+  viewer::Viewer& viewer = run.viewer;
+  viewer::FileView& view = *run.view;
   if (index != view.parserIndex) {
     if (index >= ParserCount()) return;  // no such parser: nothing happens, not even a redraw
     view.parserIndex = index;
     Rebuild(viewer, true, false);
-    viewer.queue.Post(app::CmdReread);
+    viewer.queue.Post(viewer::CmdReread);
   }
   SetTitle(viewer);
   PostRedrawBoth(viewer);
 }
 
 void SetTabSize(CommandRun& run, std::uint32_t size) {
-  app::Viewer& viewer = run.viewer;
-  app::FileView& view = *run.view;
+  viewer::Viewer& viewer = run.viewer;
+  viewer::FileView& view = *run.view;
   if (size == 0) return;  // a tab must advance at least one column
   if (view.textSource && size == view.textSource->GetTabSize()) return;
   viewer.settings.SetInt("TabSize", size);
-  viewer.queue.Post(app::CmdSaveSettings);
+  viewer.queue.Post(viewer::CmdSaveSettings);
   ClearStatus(viewer);
   Rebuild(viewer, true, false);
 }
 
 }  // namespace
 
-bool ExecuteViewMode(CommandRun& run, const app::ViewerCommand& command) {
-  app::Viewer& viewer = run.viewer;
-  app::FileView& view = *run.view;
+bool ExecuteViewMode(CommandRun& run, const viewer::ViewerCommand& command) {
+  viewer::Viewer& viewer = run.viewer;
+  viewer::FileView& view = *run.view;
   switch (command.code) {
-    case app::CmdToggleWrap:
-      viewer.queue.Post(app::CmdSetWrap, view.wrap ? 0 : 1);
+    case viewer::CmdToggleWrap:
+      viewer.queue.Post(viewer::CmdSetWrap, view.wrap ? 0 : 1);
       return true;
-    case app::CmdSetWrap:
+    case viewer::CmdSetWrap:
       SetWrap(run, command.p1 != 0);
       return true;
-    case app::CmdToggleHex:
+    case viewer::CmdToggleHex:
       ToggleHex(run);
       return true;
-    case app::CmdSetHexWordSize:
+    case viewer::CmdSetHexWordSize:
       if (command.p1 > kLargestHexWordSizeLog2) return true;
       viewer.settings.SetInt("HexWordSizeLog2", command.p1);
-      viewer.queue.Post(app::CmdSaveSettings);
+      viewer.queue.Post(viewer::CmdSaveSettings);
       Rebuild(viewer, false, false);  // in hex mode it keeps the top byte in place
-      viewer.queue.Post(app::CmdRedrawText);
+      viewer.queue.Post(viewer::CmdRedrawText);
       return true;
-    case app::CmdToggleJunkFilter:
+    case viewer::CmdToggleJunkFilter:
       viewer.junkFilter = !viewer.junkFilter;
       PostRedrawBoth(viewer);
       return true;
-    case app::CmdToggleFileInfo:
+    case viewer::CmdToggleFileInfo:
       viewer.fileInfoShown = !viewer.fileInfoShown;
-      viewer.queue.Post(app::CmdRedrawText);
+      viewer.queue.Post(viewer::CmdRedrawText);
       return true;
-    case app::CmdToggleHelp:
+    case viewer::CmdToggleHelp:
       viewer.helpPage = viewer.helpPage == 0 ? 1 : 0;
-      viewer.queue.Post(app::CmdRedrawText);
+      viewer.queue.Post(viewer::CmdRedrawText);
       return true;
-    case app::CmdNextHelpPage:
+    case viewer::CmdNextHelpPage:
       viewer.helpPage = (viewer.helpPage + 1) % 4;  // pages 1..3, then the text again
-      viewer.queue.Post(app::CmdRedrawText);
+      viewer.queue.Post(viewer::CmdRedrawText);
       return true;
-    case app::CmdSelectParser:
+    case viewer::CmdSelectParser:
       SelectParser(run, command.p1);
       return true;
-    case app::CmdSetTabSize:
+    case viewer::CmdSetTabSize:
       SetTabSize(run, command.p1);
       return true;
     default:

@@ -14,15 +14,15 @@
 
 namespace orvane::viewer::commands {
 
-void ClampToMinimumGrid(const app::Viewer& viewer, int* columns, int* rows) {
+void ClampToMinimumGrid(const viewer::Viewer& viewer, int* columns, int* rows) {
   *columns = std::max(*columns, viewer.minGridColumns);
   *rows = std::max(*rows, viewer.minGridRows);
 }
 
 namespace {
 
-void Resize(CommandRun& run, const app::ResizeRecord& record) {
-  app::Viewer& viewer = run.viewer;
+void Resize(CommandRun& run, const viewer::ResizeRecord& record) {
+  viewer::Viewer& viewer = run.viewer;
   console::Console* console = viewer.console;
   if (!console) return;
   int cols = record.columns;
@@ -49,8 +49,8 @@ void Resize(CommandRun& run, const app::ResizeRecord& record) {
     DrawBars(viewer);
     DrawTextArea(viewer, 0, -1);
   }
-  viewer.queue.MoveToBack(app::ViewerCommand(app::CmdRedrawInfo));
-  viewer.queue.MoveToBack(app::ViewerCommand(app::CmdRedrawText));
+  viewer.queue.MoveToBack(viewer::ViewerCommand(viewer::CmdRedrawInfo));
+  viewer.queue.MoveToBack(viewer::ViewerCommand(viewer::CmdRedrawText));
   if (run.view) {
     SetTitle(viewer);
     // Wrapped lines and hex lines are as wide as the window.
@@ -58,30 +58,30 @@ void Resize(CommandRun& run, const app::ResizeRecord& record) {
   }
   if (WindowServices* window = Window(viewer)) window->SetTopmost(viewer.alwaysOnTop);
   console->SetAutoRefresh(autoRefresh);
-  viewer.queue.Post(app::CmdSaveSettings);
+  viewer.queue.Post(viewer::CmdSaveSettings);
 }
 
 }  // namespace
 
-bool ExecuteWindow(CommandRun& run, const app::ViewerCommand& command) {
-  app::Viewer& viewer = run.viewer;
+bool ExecuteWindow(CommandRun& run, const viewer::ViewerCommand& command) {
+  viewer::Viewer& viewer = run.viewer;
   WindowServices* window = Window(viewer);
   switch (command.code) {
-    case app::CmdSetAlwaysOnTop:
+    case viewer::CmdSetAlwaysOnTop:
       viewer.alwaysOnTop = command.p1 != 0;
       if (window) window->SetTopmost(viewer.alwaysOnTop);
       return true;
-    case app::CmdToggleTransparency:
+    case viewer::CmdToggleTransparency:
       viewer.settings.SetInt("Transparent", viewer.settings.GetInt("Transparent") == 1 ? 0 : 1);
-      viewer.queue.Post(app::CmdApplyTransparency);
+      viewer.queue.Post(viewer::CmdApplyTransparency);
       return true;
-    case app::CmdApplyTransparency:
+    case viewer::CmdApplyTransparency:
       if (window)
         window->SetTransparency(viewer.settings.GetInt("Transparent") != 0,
                                 static_cast<std::uint32_t>(viewer.settings.GetInt("AlphaLevel")));
       return true;
-    case app::CmdResize:
-      if (const auto* record = command.PayloadAs<app::ResizeRecord>()) Resize(run, *record);
+    case viewer::CmdResize:
+      if (const auto* record = command.PayloadAs<viewer::ResizeRecord>()) Resize(run, *record);
       return true;
     default:
       return false;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "app/viewer.h"
-#include "app/viewer_command.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_command.h"
 #include "console/console.h"
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
@@ -17,7 +17,7 @@ namespace orvane::viewer {
 
 namespace {
 
-std::uint32_t Setting(app::Viewer& viewer, const char* name) {
+std::uint32_t Setting(viewer::Viewer& viewer, const char* name) {
   return static_cast<std::uint32_t>(viewer.settings.GetInt(name));
 }
 
@@ -32,7 +32,7 @@ OpenFileHook& TestOpenHook() {
 
 void SetOpenFileHook(OpenFileHook hook) { TestOpenHook() = std::move(hook); }
 
-std::unique_ptr<engine::BlockFile> OpenFile(app::Viewer& viewer, const std::string& name) {
+std::unique_ptr<engine::BlockFile> OpenFile(viewer::Viewer& viewer, const std::string& name) {
   engine::BlockFileSettings s;
   s.blockSizeLog2 = Setting(viewer, "BlockSizeLog2");
   s.fileCacheSizeKB = Setting(viewer, "FileCacheSizeKB");
@@ -48,7 +48,7 @@ std::size_t ParserCount() { return engine::ParserRegistry::Count(); }
 
 std::string ParserName(std::size_t index) { return std::string(engine::ParserRegistry::Name(index)); }
 
-std::size_t DetectParser(app::Viewer& viewer) {
+std::size_t DetectParser(viewer::Viewer& viewer) {
   std::array<std::uint8_t, engine::ParserRegistry::kDetectBytes> head{};
   engine::BlockFile& file = *viewer.view->file;
   if (file.GetSize() > 0) {
@@ -59,8 +59,8 @@ std::size_t DetectParser(app::Viewer& viewer) {
   return engine::ParserRegistry::Choose(head);
 }
 
-void CreateParser(app::Viewer& viewer, std::uint32_t index) {
-  app::FileView& view = *viewer.view;
+void CreateParser(viewer::Viewer& viewer, std::uint32_t index) {
+  viewer::FileView& view = *viewer.view;
   view.parser.reset();
   engine::ParserOptions options;
   options.maxLineLength = static_cast<std::uint16_t>(view.wrapWidth);
@@ -73,8 +73,8 @@ void CreateParser(app::Viewer& viewer, std::uint32_t index) {
   view.parserIndex = index;
 }
 
-void CreateLineSource(app::Viewer& viewer, bool hex) {
-  app::FileView& view = *viewer.view;
+void CreateLineSource(viewer::Viewer& viewer, bool hex) {
+  viewer::FileView& view = *viewer.view;
   if (hex) {
     const std::uint32_t width = Setting(viewer, "HexUseConstantWidth") == 1
                                     ? Setting(viewer, "HexConstantWidth")
@@ -92,13 +92,13 @@ void CreateLineSource(app::Viewer& viewer, bool hex) {
   }
 }
 
-std::uint32_t ComputeWrapWidth(app::Viewer& viewer) {
-  if (!viewer.view || !viewer.view->wrap) return app::kNoWrapWidth;
-  return static_cast<std::uint32_t>(std::clamp(viewer.Columns(), 1, static_cast<int>(app::kNoWrapWidth)));
+std::uint32_t ComputeWrapWidth(viewer::Viewer& viewer) {
+  if (!viewer.view || !viewer.view->wrap) return viewer::kNoWrapWidth;
+  return static_cast<std::uint32_t>(std::clamp(viewer.Columns(), 1, static_cast<int>(viewer::kNoWrapWidth)));
 }
 
-void Rebuild(app::Viewer& viewer, bool fromScratch, bool flush) {
-  app::FileView& view = *viewer.view;
+void Rebuild(viewer::Viewer& viewer, bool fromScratch, bool flush) {
+  viewer::FileView& view = *viewer.view;
   view.wrapWidth = ComputeWrapWidth(viewer);
   view.file->RefreshSize();
   view.file->RefreshTime();
@@ -133,15 +133,15 @@ void Rebuild(app::Viewer& viewer, bool fromScratch, bool flush) {
                           : static_cast<engine::LineSource*>(view.textSource.get());
 
   if (keepTopByte) {
-    viewer.queue.PostFront(app::ViewerCommand::With64(app::CmdSetTopLine,
+    viewer.queue.PostFront(viewer::ViewerCommand::With64(viewer::CmdSetTopLine,
                                                       topByte / view.hexSource->BytesPerLine()));
-    viewer.queue.Post(app::CmdRedrawText);
+    viewer.queue.Post(viewer::CmdRedrawText);
   }
   view.scanDoneNoted = false;
 }
 
-bool TextLineToHexLine(app::Viewer& viewer, std::uint64_t textLine, std::uint64_t* hexLine) {
-  app::FileView* view = viewer.view.get();
+bool TextLineToHexLine(viewer::Viewer& viewer, std::uint64_t textLine, std::uint64_t* hexLine) {
+  viewer::FileView* view = viewer.view.get();
   if (!view || !view->textSource || !view->hexSource) return false;
   std::uint64_t offset = 0;
   if (!view->textSource->LineToOffset(textLine, &offset)) return false;
@@ -149,8 +149,8 @@ bool TextLineToHexLine(app::Viewer& viewer, std::uint64_t textLine, std::uint64_
   return true;
 }
 
-bool HexLineToTextLine(app::Viewer& viewer, std::uint64_t hexLine, std::uint64_t* textLine) {
-  app::FileView* view = viewer.view.get();
+bool HexLineToTextLine(viewer::Viewer& viewer, std::uint64_t hexLine, std::uint64_t* textLine) {
+  viewer::FileView* view = viewer.view.get();
   if (!view || !view->textSource || !view->hexSource) return false;
   const std::uint64_t offset = view->hexSource->LineToOffset(hexLine);
   std::uint64_t line = 0;

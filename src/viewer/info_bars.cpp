@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
@@ -25,12 +25,12 @@ constexpr int kLongSearchFormColumns = 38;
 
 constexpr char kSpinner[] = "/-\\|";
 
-std::string TopLeftText(const app::FileView& view) {
+std::string TopLeftText(const viewer::FileView& view) {
   const bool changed = view.file && engine::HasChanged(*view.file);
   return std::string(1, changed ? '*' : ' ') + view.fileName;
 }
 
-std::string TopRightText(app::Viewer& viewer, const app::FileView& view) {
+std::string TopRightText(viewer::Viewer& viewer, const viewer::FileView& view) {
   const std::uint64_t count = view.current ? view.current->GetLineCount() : 0;
   const std::uint64_t widest = view.current ? view.current->GetWidestLine() : 0;
   const bool wide = viewer.window && viewer.window->GetWideMode();
@@ -47,7 +47,7 @@ std::string TopRightText(app::Viewer& viewer, const app::FileView& view) {
          FormatThousands(count) + ":" + FormatThousands(widest) + " " + flags + " ";
 }
 
-std::string ProgressText(const app::FileView& view) {
+std::string ProgressText(const viewer::FileView& view) {
   if (!view.textSource || view.textSource->IsComplete()) return {};
   const double percent = std::clamp(static_cast<double>(view.textSource->GetProgress()), 0.0, 100.0);
   const char spin = kSpinner[(platform::TickCount() / 64) % 4];
@@ -71,7 +71,7 @@ std::string ScanFailedText(engine::CFileLinesDB& source) {
   return text + ") ";
 }
 
-std::string SearchingText(const app::FileView& view) {
+std::string SearchingText(const viewer::FileView& view) {
   const std::uint64_t next = view.search.nextSearchLine + 1;
   const std::uint64_t count = view.textSource ? view.textSource->GetLineCount() : 0;
   // An empty source has nothing left to search: show no progress rather than a division by 0.
@@ -81,7 +81,7 @@ std::string SearchingText(const app::FileView& view) {
   return std::string("(Searching: ") + text + "%/" + FormatThousands(next) + "/" + FormatThousands(count) + ") ";
 }
 
-std::string SearchSettingsText(const app::FileView& view, bool longForm) {
+std::string SearchSettingsText(const viewer::FileView& view, bool longForm) {
   const bool down = view.search.direction == 1;
   const std::int32_t type = view.search.searchType;
   const bool sensitive = view.search.caseSensitive;
@@ -97,7 +97,7 @@ std::string SearchSettingsText(const app::FileView& view, bool longForm) {
 }
 
 // Writes the bottom bar's pieces one after the other from column 1, cut at the last column.
-void WriteBottomBar(app::Viewer& viewer, const app::FileView& view, const engine::CellColors& colors) {
+void WriteBottomBar(viewer::Viewer& viewer, const viewer::FileView& view, const engine::CellColors& colors) {
   console::Console& console = *viewer.console;
   const int y = viewer.Rows() - 1;
   const int last = console.RegionRight();
@@ -131,9 +131,9 @@ std::string FormatThousands(std::uint64_t value) {
   return out;
 }
 
-void DrawBars(app::Viewer& viewer) {
+void DrawBars(viewer::Viewer& viewer) {
   console::Console* console = viewer.console;
-  app::FileView* view = viewer.view.get();
+  viewer::FileView* view = viewer.view.get();
   if (!console || !view) return;
 
   const bool autoRefresh = console->GetAutoRefresh();

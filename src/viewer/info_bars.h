@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -14,6 +14,6 @@ namespace orvane::viewer {
 std::string FormatThousands(std::uint64_t value);
 
 // Draws both bars and updates the scroll bars.
-void DrawBars(app::Viewer& viewer);
+void DrawBars(viewer::Viewer& viewer);
 
 }  // namespace orvane::viewer

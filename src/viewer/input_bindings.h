@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -53,12 +53,12 @@ enum MenuId : int {
 
 // Posts what the menu item asks for. Returns false for items the front end handles itself
 // (Preferences, About) and for unknown identifiers.
-bool MenuCommand(app::Viewer& viewer, int id);
+bool MenuCommand(viewer::Viewer& viewer, int id);
 
 // Posts the commands of one wheel message: delta is the signed wheel delta (120 per notch),
 // linesPerNotch the system's setting (0 or less: 3; above 120, and the "one page per notch"
 // setting, which callers pass as any value above 120: one page per notch), pages whether Shift
 // (or the right button) is held.
-void WheelCommands(app::Viewer& viewer, int delta, int linesPerNotch, bool pages);
+void WheelCommands(viewer::Viewer& viewer, int delta, int linesPerNotch, bool pages);
 
 }  // namespace orvane::viewer

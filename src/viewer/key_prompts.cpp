@@ -1,7 +1,7 @@
 // The prompting keys: search string, line-number jump and skip.
 #include "viewer/key_prompts.h"
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 #include "console/key_codes.h"
 #include "engine/line_source.h"
@@ -16,7 +16,7 @@ namespace {
 constexpr int kTypingRoom = 1000;
 
 // The line count of the source on screen (0 without one).
-std::uint64_t CurrentLineCount(const app::Viewer& viewer) {
+std::uint64_t CurrentLineCount(const viewer::Viewer& viewer) {
   const engine::LineSource* source = viewer.view ? viewer.view->current : nullptr;
   return source ? source->GetLineCount() : 0;
 }
@@ -64,7 +64,7 @@ void PreloadPrompt(console::Console& console, const std::string& text) {
   for (char c : all) console.PushKey(static_cast<unsigned char>(c));
 }
 
-void SearchPrompt(app::Viewer& viewer, SearchCase mode) {
+void SearchPrompt(viewer::Viewer& viewer, SearchCase mode) {
   viewer.queue.PostStatus("");
   const std::string answer = Prompt(viewer, kPromptSearch);
   if (!answer.empty() && viewer.view) {
@@ -73,10 +73,10 @@ void SearchPrompt(app::Viewer& viewer, SearchCase mode) {
     if (mode != SearchCase::kKeep) state.caseSensitive = mode == SearchCase::kSensitive;
     SetViewerSearchString(viewer, answer);
   }
-  viewer.queue.Post(app::CmdRedrawInfo);
+  viewer.queue.Post(viewer::CmdRedrawInfo);
 }
 
-void EditSearchPrompt(app::Viewer& viewer) {
+void EditSearchPrompt(viewer::Viewer& viewer) {
   if (!viewer.view || !viewer.console) return;
   viewer.queue.PostStatus("");
   PreloadPrompt(*viewer.console, viewer.view->search.searchString);
@@ -85,22 +85,22 @@ void EditSearchPrompt(app::Viewer& viewer) {
     viewer.view->search.searchStringSet = true;
     SetViewerSearchString(viewer, answer);
   }
-  viewer.queue.Post(app::CmdRedrawInfo);
+  viewer.queue.Post(viewer::CmdRedrawInfo);
 }
 
-void JumpPrompt(app::Viewer& viewer) {
+void JumpPrompt(viewer::Viewer& viewer) {
   const std::string answer = Prompt(viewer, kPromptJumpLine);
   const std::uint64_t target = JumpTarget(ParsePromptNumber(answer), CurrentLineCount(viewer));
-  viewer.queue.Post(app::ViewerCommand::With64(app::CmdSetTopLine, target));
+  viewer.queue.Post(viewer::ViewerCommand::With64(viewer::CmdSetTopLine, target));
   viewer.queue.PostStatus("");
 }
 
-void SkipPrompt(app::Viewer& viewer, bool forward) {
+void SkipPrompt(viewer::Viewer& viewer, bool forward) {
   const std::string answer = Prompt(viewer, kPromptSkipLines);
   if (!viewer.view) return;
   const std::uint64_t target = SkipTarget(viewer.view->topLine, ParsePromptNumber(answer), forward,
                                           CurrentLineCount(viewer));
-  viewer.queue.Post(app::ViewerCommand::With64(app::CmdSetTopLine, target));
+  viewer.queue.Post(viewer::ViewerCommand::With64(viewer::CmdSetTopLine, target));
   viewer.queue.PostStatus("");
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 namespace orvane::console {
@@ -18,14 +18,14 @@ namespace orvane::viewer {
 enum class SearchCase { kKeep, kInsensitive, kSensitive };
 
 // "Search for: ": a non-empty answer becomes the search string and a search starts.
-void SearchPrompt(app::Viewer& viewer, SearchCase mode);
+void SearchPrompt(viewer::Viewer& viewer, SearchCase mode);
 // "Enter search string: ", opened on the current search string: a non-empty answer becomes the
 // search string without starting a search.
-void EditSearchPrompt(app::Viewer& viewer);
+void EditSearchPrompt(viewer::Viewer& viewer);
 // "Enter line number to jump to: ".
-void JumpPrompt(app::Viewer& viewer);
+void JumpPrompt(viewer::Viewer& viewer);
 // "Enter # of lines to skip forward: ", moving down for "+" (forward) and up for "-".
-void SkipPrompt(app::Viewer& viewer, bool forward);
+void SkipPrompt(viewer::Viewer& viewer, bool forward);
 
 // The top line for the jump prompt's number n in a source of count lines: 0 counts as 1, a
 // number beyond the count (negative ones included, read as unsigned) selects the last line.

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 #include "console/key_codes.h"
 #include "engine/file_lines_db.h"
@@ -20,7 +20,7 @@ namespace orvane::viewer {
 
 namespace {
 
-using app::CommandQueue;
+using viewer::CommandQueue;
 namespace keys = console::keys;
 
 // Two lone Esc presses closer than this end the file view.
@@ -32,47 +32,47 @@ unsigned char LowerCase(unsigned char b) {
   return b >= 'A' && b <= 'Z' ? static_cast<unsigned char>(b - 'A' + 'a') : b;
 }
 
-void ClearStatus(app::Viewer& viewer) { viewer.queue.PostStatus(""); }
+void ClearStatus(viewer::Viewer& viewer) { viewer.queue.PostStatus(""); }
 
 // The Esc key: closes help and the file information first, then cancels a running search, and
 // two presses within a second quit.
-void EscapeKey(app::Viewer& viewer) {
+void EscapeKey(viewer::Viewer& viewer) {
   CommandQueue& queue = viewer.queue;
   const bool help = viewer.helpPage.load() > 0;
   const bool info = viewer.fileInfoShown.load();
   if (help || info) {
-    if (help) queue.Post(app::CmdToggleHelp);
-    if (info) queue.Post(app::CmdToggleFileInfo);
+    if (help) queue.Post(viewer::CmdToggleHelp);
+    if (info) queue.Post(viewer::CmdToggleFileInfo);
   } else if (viewer.view && viewer.view->search.searching) {
-    queue.Post(app::CmdCancelSearch);
+    queue.Post(viewer::CmdCancelSearch);
   } else {
     const std::uint32_t now = platform::TickCount();
     // Unsigned difference: right across the tick counter's wrap.
     if (now - viewer.lastEscTick.load() < kDoubleEscMs) {
-      queue.Post(app::CmdQuit);
+      queue.Post(viewer::CmdQuit);
     } else {
       viewer.lastEscTick = now;
-      queue.Post(app::CmdRedrawInfo);
+      queue.Post(viewer::CmdRedrawInfo);
     }
   }
   ClearStatus(viewer);
 }
 
 // The letter of ESC [ letter.
-void CursorKey(app::Viewer& viewer, unsigned char letter) {
+void CursorKey(viewer::Viewer& viewer, unsigned char letter) {
   CommandQueue& queue = viewer.queue;
   std::int32_t code = 0;
   switch (letter) {
-    case keys::kUp: code = app::CmdLineUp; break;
-    case keys::kDown: code = app::CmdLineDown; break;
-    case keys::kRight: code = app::CmdColumnRight; break;
-    case keys::kLeft: code = app::CmdColumnLeft; break;
-    case keys::kEnd: code = app::CmdEnd; break;
-    case keys::kPageDown: code = app::CmdPageDown; break;
-    case keys::kHome: code = app::CmdHome; break;
-    case keys::kPageUp: code = app::CmdPageUp; break;
-    case keys::FunctionKey(1): queue.Post(app::CmdNextHelpPage); return;
-    case keys::FunctionKey(3): queue.Post(app::CmdFindNext); return;
+    case keys::kUp: code = viewer::CmdLineUp; break;
+    case keys::kDown: code = viewer::CmdLineDown; break;
+    case keys::kRight: code = viewer::CmdColumnRight; break;
+    case keys::kLeft: code = viewer::CmdColumnLeft; break;
+    case keys::kEnd: code = viewer::CmdEnd; break;
+    case keys::kPageDown: code = viewer::CmdPageDown; break;
+    case keys::kHome: code = viewer::CmdHome; break;
+    case keys::kPageUp: code = viewer::CmdPageUp; break;
+    case keys::FunctionKey(1): queue.Post(viewer::CmdNextHelpPage); return;
+    case keys::FunctionKey(3): queue.Post(viewer::CmdFindNext); return;
     default: return;
   }
   queue.Post(code);
@@ -80,7 +80,7 @@ void CursorKey(app::Viewer& viewer, unsigned char letter) {
 }
 
 // The byte after ESC (reading a third one for ESC [).
-void EscapeSequence(app::Viewer& viewer) {
+void EscapeSequence(viewer::Viewer& viewer) {
   const unsigned char second = viewer.console->ReadKey();
   if (second == keys::kEsc) {
     EscapeKey(viewer);
@@ -91,8 +91,8 @@ void EscapeSequence(app::Viewer& viewer) {
 
 // "t": the next search starts at the top line (in hex mode the text line holding the top hex
 // line's first byte).
-void SearchFromTopLine(app::Viewer& viewer) {
-  app::FileView& view = *viewer.view;
+void SearchFromTopLine(viewer::Viewer& viewer) {
+  viewer::FileView& view = *viewer.view;
   if (view.search.searching) return;
   std::uint64_t line = view.topLine;
   if (view.hex) {
@@ -101,16 +101,16 @@ void SearchFromTopLine(app::Viewer& viewer) {
   }
   view.search.nextSearchLine = line;
   ClearStatus(viewer);
-  viewer.queue.Post(app::CmdRedrawInfo);
+  viewer.queue.Post(viewer::CmdRedrawInfo);
 }
 
-void HandleByte(app::Viewer& viewer, unsigned char b) {
+void HandleByte(viewer::Viewer& viewer, unsigned char b) {
   CommandQueue& queue = viewer.queue;
-  app::FileView& view = *viewer.view;
+  viewer::FileView& view = *viewer.view;
   const unsigned char k = LowerCase(b);
   switch (k) {
-    case Ctrl('A'): queue.Post(app::CmdSetAlwaysOnTop, viewer.alwaysOnTop ? 0 : 1); break;
-    case Ctrl('E'): queue.Post(app::CmdEditFile); break;
+    case Ctrl('A'): queue.Post(viewer::CmdSetAlwaysOnTop, viewer.alwaysOnTop ? 0 : 1); break;
+    case Ctrl('E'): queue.Post(viewer::CmdEditFile); break;
     case Ctrl('F'):
       if (!view.search.searching) SearchPrompt(viewer, SearchCase::kKeep);
       break;
@@ -118,59 +118,59 @@ void HandleByte(app::Viewer& viewer, unsigned char b) {
     case '#':
       JumpPrompt(viewer);
       break;
-    case keys::kTab: queue.Post(app::CmdToggleFileInfo); break;
-    case Ctrl('N'): queue.Post(app::CmdOpenNewWindow); break;
-    case Ctrl('O'): queue.Post(app::CmdOpen); break;
-    case Ctrl('T'): queue.Post(app::CmdToggleTailing); break;
-    case Ctrl('W'): queue.Post(app::CmdQuit); break;
-    case Ctrl('Y'): queue.Post(app::CmdToggleTransparency); break;
-    case Ctrl('Z'): queue.Post(app::CmdReread); break;
+    case keys::kTab: queue.Post(viewer::CmdToggleFileInfo); break;
+    case Ctrl('N'): queue.Post(viewer::CmdOpenNewWindow); break;
+    case Ctrl('O'): queue.Post(viewer::CmdOpen); break;
+    case Ctrl('T'): queue.Post(viewer::CmdToggleTailing); break;
+    case Ctrl('W'): queue.Post(viewer::CmdQuit); break;
+    case Ctrl('Y'): queue.Post(viewer::CmdToggleTransparency); break;
+    case Ctrl('Z'): queue.Post(viewer::CmdReread); break;
     case keys::kEsc: EscapeSequence(viewer); break;
-    case ' ': queue.Post(app::CmdPageDown); break;
-    case '*': queue.Post(app::CmdToggleJunkFilter); break;
+    case ' ': queue.Post(viewer::CmdPageDown); break;
+    case '*': queue.Post(viewer::CmdToggleJunkFilter); break;
     case '+': SkipPrompt(viewer, true); break;
     case '-': SkipPrompt(viewer, false); break;
     case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-      queue.Post(app::CmdSelectParser, static_cast<std::uint32_t>(b - '1'));
+      queue.Post(viewer::CmdSelectParser, static_cast<std::uint32_t>(b - '1'));
       break;
     case '\\': SearchPrompt(viewer, SearchCase::kInsensitive); break;
     case '|': SearchPrompt(viewer, SearchCase::kSensitive); break;
-    case 'a': queue.Post(app::CmdToggleAnimatedSearch); break;
-    case 'b': queue.Post(app::CmdSetSearchType, 1); break;
-    case 'c': queue.Post(app::CmdToggleCase); break;
-    case 'd': queue.Post(app::CmdToggleDirection); break;
+    case 'a': queue.Post(viewer::CmdToggleAnimatedSearch); break;
+    case 'b': queue.Post(viewer::CmdSetSearchType, 1); break;
+    case 'c': queue.Post(viewer::CmdToggleCase); break;
+    case 'd': queue.Post(viewer::CmdToggleDirection); break;
     case 'e':
       if (!view.search.searching) EditSearchPrompt(viewer);
       break;
-    case 'g': queue.Post(app::CmdCycleSearchType); break;
+    case 'g': queue.Post(viewer::CmdCycleSearchType); break;
     case 'h':
-      queue.Post(app::CmdToggleHex);
-      queue.Post(app::CmdRedrawText);
-      queue.Post(app::CmdRedrawInfo);
+      queue.Post(viewer::CmdToggleHex);
+      queue.Post(viewer::CmdRedrawText);
+      queue.Post(viewer::CmdRedrawInfo);
       break;
-    case 'l': queue.Post(app::CmdSetSearchType, 0); break;
+    case 'l': queue.Post(viewer::CmdSetSearchType, 0); break;
     case 'n':
       if (view.search.searchStringSet) {
-        queue.Post(app::CmdSetDirection, b == 'N' ? 0 : 1);
-        queue.Post(app::CmdFindNext);
+        queue.Post(viewer::CmdSetDirection, b == 'N' ? 0 : 1);
+        queue.Post(viewer::CmdFindNext);
       }
       break;
     case 'q':
       if (view.textSource) view.textSource->DropAllChunks();
-      queue.Post(app::CmdRedrawText);
+      queue.Post(viewer::CmdRedrawText);
       break;
-    case 'r': queue.Post(app::CmdResetSearch); break;
-    case 's': queue.Post(app::CmdFindNext); break;
+    case 'r': queue.Post(viewer::CmdResetSearch); break;
+    case 's': queue.Post(viewer::CmdFindNext); break;
     case 't': SearchFromTopLine(viewer); break;
-    case 'w': queue.Post(app::CmdToggleWrap); break;
-    case 'x': queue.Post(app::CmdSetSearchType, 2); break;
+    case 'w': queue.Post(viewer::CmdToggleWrap); break;
+    case 'x': queue.Post(viewer::CmdSetSearchType, 2); break;
     default: break;  // every other byte is ignored
   }
 }
 
 }  // namespace
 
-bool KeyStep(app::Viewer& viewer) {
+bool KeyStep(viewer::Viewer& viewer) {
   console::Console* console = viewer.console;
   if (!console || !viewer.view) return false;
   while (console->KeyAvailable()) HandleByte(viewer, console->ReadKey());

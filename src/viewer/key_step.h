@@ -1,7 +1,7 @@
 // Turning the bytes of the console's input queue into commands (or prompts).
 #pragma once
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -9,6 +9,6 @@ namespace orvane::viewer {
 
 // Handles every byte waiting in the console's input queue; returns whether input is waiting
 // again at its end.
-bool KeyStep(app::Viewer& viewer);
+bool KeyStep(viewer::Viewer& viewer);
 
 }  // namespace orvane::viewer

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
@@ -31,7 +31,7 @@ struct MemoryFigures {
   std::uint64_t Total() const { return seekPointBytes + textCacheBytes + hexCacheBytes + ioCacheBytes; }
 };
 
-MemoryFigures GatherMemory(app::FileView& view, bool scanning) {
+MemoryFigures GatherMemory(viewer::FileView& view, bool scanning) {
   MemoryFigures m;
   if (view.textSource) {
     m.seekPointBytes = view.textSource->SeekPointBytes();
@@ -53,7 +53,7 @@ MemoryFigures GatherMemory(app::FileView& view, bool scanning) {
   return m;
 }
 
-void BlankTextRows(app::Viewer& viewer) {
+void BlankTextRows(viewer::Viewer& viewer) {
   const engine::CellColors colors = TextColors(viewer);
   UseColors(*viewer.console, colors);
   for (int y = 1; y <= viewer.Rows() - 2; ++y)
@@ -64,7 +64,7 @@ void BlankTextRows(app::Viewer& viewer) {
 
 std::string BannerLine() { return std::string(" Orvane 1.0 (") + __DATE__ + " " + __TIME__ + ")\n"; }
 
-void DrawHelpPage(app::Viewer& viewer, int page) {
+void DrawHelpPage(viewer::Viewer& viewer, int page) {
   console::Console* console = viewer.console;
   if (!console) return;
   UseColors(*console, TextColors(viewer));
@@ -77,9 +77,9 @@ void DrawHelpPage(app::Viewer& viewer, int page) {
   if (viewer.Rows() < kRowsForPageWithBars) DrawBars(viewer);
 }
 
-void DrawFileInfoPage(app::Viewer& viewer) {
+void DrawFileInfoPage(viewer::Viewer& viewer) {
   console::Console* console = viewer.console;
-  app::FileView* view = viewer.view.get();
+  viewer::FileView* view = viewer.view.get();
   if (!console || !view) return;
   BlankTextRows(viewer);
   console->GotoXY(0, 1);
@@ -117,7 +117,7 @@ void DrawFileInfoPage(app::Viewer& viewer) {
   console->GotoXY(0, 0);
   if (scanning) {
     // Rewritten on every pass while the counts grow, paced by this pause.
-    viewer.queue.Post(app::CmdRedrawText);
+    viewer.queue.Post(viewer::CmdRedrawText);
     platform::SleepMs(viewer.remoteDesktop ? 100 : 10);
   }
   if (viewer.Rows() < kRowsForPageWithBars) DrawBars(viewer);

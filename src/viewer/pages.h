@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -20,9 +20,9 @@ std::string HelpPageText(int page);
 // Both draw over the text rows in the text colours with the console's automatic refresh off
 // (the caller paints), and redraw the bars when the window is too low for the page to stay
 // clear of them.
-void DrawHelpPage(app::Viewer& viewer, int page);
+void DrawHelpPage(viewer::Viewer& viewer, int page);
 // While the scan runs it asks for its own redraw and pauses briefly, so its counts follow the
 // scan at a bounded pace.
-void DrawFileInfoPage(app::Viewer& viewer);
+void DrawFileInfoPage(viewer::Viewer& viewer);
 
 }  // namespace orvane::viewer

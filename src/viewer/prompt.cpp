@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 
 namespace orvane::viewer {
@@ -23,13 +23,13 @@ constexpr int kAnswerBytes = 16384;
 // Keeps the command queue suspended for the life of the object.
 class QueueSuspension {
  public:
-  explicit QueueSuspension(app::CommandQueue& queue) : queue_(queue) { queue_.Suspend(); }
+  explicit QueueSuspension(viewer::CommandQueue& queue) : queue_(queue) { queue_.Suspend(); }
   ~QueueSuspension() { queue_.Resume(); }
   QueueSuspension(const QueueSuspension&) = delete;
   QueueSuspension& operator=(const QueueSuspension&) = delete;
 
  private:
-  app::CommandQueue& queue_;
+  viewer::CommandQueue& queue_;
 };
 
 // Puts back the console's output region and colours.
@@ -59,7 +59,7 @@ class RegionKeeper {
 
 }  // namespace
 
-std::string Prompt(app::Viewer& viewer, const char* text) {
+std::string Prompt(viewer::Viewer& viewer, const char* text) {
   console::Console* console = viewer.console;
   if (!console) return {};
 
@@ -85,8 +85,8 @@ std::string Prompt(app::Viewer& viewer, const char* text) {
     console->ReadLine(answer.data(), kAnswerBytes - 1, false, true);
   }
 
-  viewer.queue.Post(app::CmdRedrawInfo);
-  viewer.queue.Post(app::CmdRedrawText);
+  viewer.queue.Post(viewer::CmdRedrawInfo);
+  viewer.queue.Post(viewer::CmdRedrawText);
   viewer.queue.PostStatus("");
   return std::string(answer.data());
 }

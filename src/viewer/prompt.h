@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -16,7 +16,7 @@ inline constexpr const char* kPromptJumpLine = "Enter line number to jump to: ";
 inline constexpr const char* kPromptSkipLines = "Enter # of lines to skip forward: ";
 
 // Shows text on the bottom row and returns the line typed (empty when cancelled).
-std::string Prompt(app::Viewer& viewer, const char* text);
+std::string Prompt(viewer::Viewer& viewer, const char* text);
 
 // A signed 64-bit decimal number: leading blanks and one sign allowed, digits up to the first
 // other character; no digits gives 0; values beyond the range saturate.

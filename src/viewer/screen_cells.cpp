@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 
 namespace orvane::viewer {
 
 namespace {
 
-engine::CellColors ColorsFrom(const app::Viewer& viewer, const char* foreground, const char* background) {
+engine::CellColors ColorsFrom(const viewer::Viewer& viewer, const char* foreground, const char* background) {
   engine::CellColors colors;
   colors.foreground = static_cast<engine::ColorRef>(viewer.settings.GetInt(foreground));
   colors.background = static_cast<engine::ColorRef>(viewer.settings.GetInt(background));
@@ -19,11 +19,11 @@ engine::CellColors ColorsFrom(const app::Viewer& viewer, const char* foreground,
 
 }  // namespace
 
-engine::CellColors TextColors(const app::Viewer& viewer) {
+engine::CellColors TextColors(const viewer::Viewer& viewer) {
   return ColorsFrom(viewer, "TextColor.Foreground", "TextColor.Background");
 }
 
-engine::CellColors InfoColors(const app::Viewer& viewer) {
+engine::CellColors InfoColors(const viewer::Viewer& viewer) {
   return ColorsFrom(viewer, "InfoColor.Foreground", "InfoColor.Background");
 }
 

@@ -8,7 +8,7 @@
 
 #include "engine/cell_colors.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 namespace orvane::console {
@@ -18,9 +18,9 @@ class Console;
 namespace orvane::viewer {
 
 // "TextColor.Foreground" / "TextColor.Background", attribute 0.
-engine::CellColors TextColors(const app::Viewer& viewer);
+engine::CellColors TextColors(const viewer::Viewer& viewer);
 // "InfoColor.Foreground" / "InfoColor.Background", attribute 0.
-engine::CellColors InfoColors(const app::Viewer& viewer);
+engine::CellColors InfoColors(const viewer::Viewer& viewer);
 
 // Makes colors the console's colours for new text.
 void UseColors(console::Console& console, const engine::CellColors& colors);

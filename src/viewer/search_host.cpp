@@ -1,7 +1,7 @@
 #include "viewer/search_host.h"
 
-#include "app/viewer.h"
-#include "app/viewer_command.h"
+#include "viewer/viewer.h"
+#include "viewer/viewer_command.h"
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
 #include "viewer/engine_config.h"
@@ -19,14 +19,14 @@ search::SearchStepSettings ViewerSearchHost::ReadSearchSettings() {
   return s;
 }
 
-void ViewerSearchHost::PostRedrawInfo() { viewer_.queue.Post(app::CmdRedrawInfo); }
+void ViewerSearchHost::PostRedrawInfo() { viewer_.queue.Post(viewer::CmdRedrawInfo); }
 
-void ViewerSearchHost::PostRedrawText() { viewer_.queue.Post(app::CmdRedrawText); }
+void ViewerSearchHost::PostRedrawText() { viewer_.queue.Post(viewer::CmdRedrawText); }
 
 void ViewerSearchHost::PostStatus(const std::string& text) { viewer_.queue.PostStatus(text); }
 
 void ViewerSearchHost::BringIntoView(std::uint64_t textLine) {
-  app::FileView* view = viewer_.view.get();
+  viewer::FileView* view = viewer_.view.get();
   if (!view) return;
   std::uint64_t line = textLine;
   if (view->hex) {
@@ -36,18 +36,18 @@ void ViewerSearchHost::BringIntoView(std::uint64_t textLine) {
   }
   const std::optional<std::uint64_t> top = search::TopLineToShow(line, view->topLine, viewer_.Rows());
   if (!top) return;
-  viewer_.queue.Post(app::ViewerCommand::With64(app::CmdSetTopLine, *top));
-  viewer_.queue.Post(app::CmdRedrawText);
+  viewer_.queue.Post(viewer::ViewerCommand::With64(viewer::CmdSetTopLine, *top));
+  viewer_.queue.Post(viewer::CmdRedrawText);
 }
 
-void SetViewerSearchString(app::Viewer& viewer, const std::string& text) {
+void SetViewerSearchString(viewer::Viewer& viewer, const std::string& text) {
   if (!viewer.view) return;
   ViewerSearchHost host(viewer);
   search::SetSearchString(viewer.view->search, text, host);
 }
 
-void ViewerSearchStep(app::Viewer& viewer) {
-  app::FileView* view = viewer.view.get();
+void ViewerSearchStep(viewer::Viewer& viewer) {
+  viewer::FileView* view = viewer.view.get();
   if (!view) return;
   if (!view->textSource || !view->file) {  // no engine (being rebuilt): nothing to search
     view->search.searching = false;

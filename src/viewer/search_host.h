@@ -6,7 +6,7 @@
 
 #include "search/search_driver.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -14,7 +14,7 @@ namespace orvane::viewer {
 
 class ViewerSearchHost : public search::SearchHost {
  public:
-  explicit ViewerSearchHost(app::Viewer& viewer) : viewer_(viewer) {}
+  explicit ViewerSearchHost(viewer::Viewer& viewer) : viewer_(viewer) {}
   search::SearchStepSettings ReadSearchSettings() override;
   void PostRedrawInfo() override;
   void PostRedrawText() override;
@@ -22,11 +22,11 @@ class ViewerSearchHost : public search::SearchHost {
   void BringIntoView(std::uint64_t textLine) override;
 
  private:
-  app::Viewer& viewer_;
+  viewer::Viewer& viewer_;
 };
 
 // SetSearchString and SearchStep for the viewer's current file view.
-void SetViewerSearchString(app::Viewer& viewer, const std::string& text);
-void ViewerSearchStep(app::Viewer& viewer);
+void SetViewerSearchString(viewer::Viewer& viewer, const std::string& text);
+void ViewerSearchStep(viewer::Viewer& viewer);
 
 }  // namespace orvane::viewer

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 #include "engine/block_copy.h"
 #include "engine/file_lines_db.h"
@@ -25,7 +25,7 @@ std::uint32_t TailUnitMs(const std::string& unit) {
 
 }  // namespace
 
-void ApplySettings(app::Viewer& viewer, const settings::SettingsHeap& newValues) {
+void ApplySettings(viewer::Viewer& viewer, const settings::SettingsHeap& newValues) {
   settings::SettingsHeap& current = viewer.settings;
   // N: the new values where given, the current ones elsewhere.
   settings::SettingsHeap n(newValues);
@@ -46,18 +46,18 @@ void ApplySettings(app::Viewer& viewer, const settings::SettingsHeap& newValues)
     if (window) window->ShowMaximized();
   } else if (viewer.console && (static_cast<int>(num("Width")) != viewer.Columns() ||
                                 static_cast<int>(num("Height")) != viewer.Rows())) {
-    auto record = std::make_unique<app::ResizeRecord>();
+    auto record = std::make_unique<viewer::ResizeRecord>();
     record->columns = static_cast<std::int32_t>(num("Width"));
     record->rows = static_cast<std::int32_t>(num("Height"));
-    viewer.queue.ReplaceAtFront(app::ViewerCommand(app::CmdResize, 0, 0, 0, 0, std::move(record)));
+    viewer.queue.ReplaceAtFront(viewer::ViewerCommand(viewer::CmdResize, 0, 0, 0, 0, std::move(record)));
     if (window) window->FitWindow();
   }
 
-  if (app::FileView* view = viewer.view.get()) {
+  if (viewer::FileView* view = viewer.view.get()) {
     const std::uint32_t wrap = num("WrapText");
-    if ((wrap == 1 && !view->wrap) || (wrap == 0 && view->wrap)) viewer.queue.Post(app::CmdSetWrap, wrap);
+    if ((wrap == 1 && !view->wrap) || (wrap == 0 && view->wrap)) viewer.queue.Post(viewer::CmdSetWrap, wrap);
     if (view->textSource && num("TabSize") != view->textSource->GetTabSize())
-      viewer.queue.Post(app::CmdSetTabSize, num("TabSize"));
+      viewer.queue.Post(viewer::CmdSetTabSize, num("TabSize"));
   }
 
   if (window) window->SetTransparency(num("Transparent") != 0, num("AlphaLevel"));
@@ -76,12 +76,12 @@ void ApplySettings(app::Viewer& viewer, const settings::SettingsHeap& newValues)
 
   current.Merge(n);
 
-  if (reread) viewer.queue.PostOrReplace(app::ViewerCommand(app::CmdReread));
-  viewer.queue.Post(app::CmdRedrawText);
-  viewer.queue.Post(app::CmdRedrawInfo);
+  if (reread) viewer.queue.PostOrReplace(viewer::ViewerCommand(viewer::CmdReread));
+  viewer.queue.Post(viewer::CmdRedrawText);
+  viewer.queue.Post(viewer::CmdRedrawInfo);
 }
 
-void SaveSettings(app::Viewer& viewer) {
+void SaveSettings(viewer::Viewer& viewer) {
   settings::SettingsHeap& current = viewer.settings;
   WindowServices* window = viewer.window;
   current.SetInt("Maximized", window && window->IsMaximized() ? 1 : 0);

@@ -2,7 +2,7 @@
 #pragma once
 #include "settings/var_heap.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -10,8 +10,8 @@ namespace orvane::viewer {
 
 // Makes the window, the console and the engine follow newValues and merges them into the
 // viewer's current settings.
-void ApplySettings(app::Viewer& viewer, const settings::SettingsHeap& newValues);
+void ApplySettings(viewer::Viewer& viewer, const settings::SettingsHeap& newValues);
 // Records the window's state and position and writes the current settings to the store.
-void SaveSettings(app::Viewer& viewer);
+void SaveSettings(viewer::Viewer& viewer);
 
 }  // namespace orvane::viewer

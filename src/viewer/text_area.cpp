@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 #include "engine/file_lines_db.h"
 #include "engine/line_parser.h"
@@ -90,7 +90,7 @@ std::int64_t DisplayLineLength(engine::LineSource& source, std::uint64_t line) {
 
 // Paints the search terms of the hit (positions within the logical line starting at hitLine)
 // onto the text rows where they show, walking the display lines the logical line wraps into.
-void PaintHitTerms(app::Viewer& viewer, app::FileView& view, const RowStyle& style) {
+void PaintHitTerms(viewer::Viewer& viewer, viewer::FileView& view, const RowStyle& style) {
   engine::CFileLinesDB* source = view.textSource.get();
   if (!source) return;
   engine::CellColors highlight;
@@ -145,7 +145,7 @@ void PaintHitTerms(app::Viewer& viewer, app::FileView& view, const RowStyle& sty
 }
 
 // The line of the current source that holds the last search hit, if any.
-std::optional<std::uint64_t> HitRowLine(app::Viewer& viewer, app::FileView& view) {
+std::optional<std::uint64_t> HitRowLine(viewer::Viewer& viewer, viewer::FileView& view) {
   if (!view.search.hitPresent) return std::nullopt;
   if (!view.hex) return view.search.hitLine;
   std::uint64_t hexLine = 0;
@@ -153,8 +153,8 @@ std::optional<std::uint64_t> HitRowLine(app::Viewer& viewer, app::FileView& view
   return hexLine;
 }
 
-void DrawTextRows(app::Viewer& viewer, int firstRow, int rowCount, const engine::CellColors& textColors) {
-  app::FileView& view = *viewer.view;
+void DrawTextRows(viewer::Viewer& viewer, int firstRow, int rowCount, const engine::CellColors& textColors) {
+  viewer::FileView& view = *viewer.view;
   if (!view.current) return;
   engine::LineSource& source = *view.current;
   console::Console& console = *viewer.console;
@@ -193,7 +193,7 @@ void DrawTextRows(app::Viewer& viewer, int firstRow, int rowCount, const engine:
     if (paintTerms) PaintHitTerms(viewer, view, style);
   }
   // Rows that could not be drawn yet are drawn again on a later pass while the scan goes on.
-  if (missing && !source.IsComplete()) viewer.queue.Post(app::CmdRedrawText);
+  if (missing && !source.IsComplete()) viewer.queue.Post(viewer::CmdRedrawText);
 }
 
 }  // namespace
@@ -211,10 +211,10 @@ bool ClipColorRun(std::int32_t runStart, std::int32_t runLength, std::uint32_t c
   return true;
 }
 
-void DrawTextArea(app::Viewer& viewer, int firstRow, int rowCount) {
+void DrawTextArea(viewer::Viewer& viewer, int firstRow, int rowCount) {
   console::Console* console = viewer.console;
   if (!console || !viewer.view) return;
-  app::FileView& view = *viewer.view;
+  viewer::FileView& view = *viewer.view;
 
   const engine::CellColors textColors = TextColors(viewer);
   UseColors(*console, textColors);
@@ -233,7 +233,7 @@ void DrawTextArea(app::Viewer& viewer, int firstRow, int rowCount) {
   console->SetAutoRefresh(autoRefresh);
 }
 
-void ApplyLineScroll(app::Viewer& viewer) {
+void ApplyLineScroll(viewer::Viewer& viewer) {
   if (!viewer.scrollPending) return;
   const std::int32_t d = viewer.scrollDelta;
   viewer.scrollPending = false;

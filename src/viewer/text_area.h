@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -13,7 +13,7 @@ namespace orvane::viewer {
 // Draws text rows firstRow + 1 .. firstRow + rowCount (firstRow counts from 0 at the first text
 // row); rowCount -1 means every text row from firstRow on. Shows the file-information page or
 // a help page instead of the text when one is on.
-void DrawTextArea(app::Viewer& viewer, int firstRow, int rowCount);
+void DrawTextArea(viewer::Viewer& viewer, int firstRow, int rowCount);
 
 // The screen cells [*first, *end) a colour run covers when the first visible character is
 // `column` and cols columns are visible. False when the run covers no visible cell.
@@ -21,6 +21,6 @@ bool ClipColorRun(std::int32_t runStart, std::int32_t runLength, std::uint32_t c
                   int* first, int* end);
 
 // Applies the single-line scrolls accumulated since the last pass.
-void ApplyLineScroll(app::Viewer& viewer);
+void ApplyLineScroll(viewer::Viewer& viewer);
 
 }  // namespace orvane::viewer

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 #include "engine/line_source.h"
 #include "viewer/engine_config.h"
@@ -17,16 +17,16 @@ std::string FormatTitle(const std::string& fileName, int columns, int rows, cons
   return base + " - " + kProgramTitle + size + parser + ")";
 }
 
-void SetTitle(app::Viewer& viewer) {
+void SetTitle(viewer::Viewer& viewer) {
   if (!viewer.window || !viewer.view) return;
   viewer.window->SetTitle(FormatTitle(viewer.view->fileName, viewer.Columns(), viewer.Rows(),
                                       ParserName(viewer.view->parserIndex)));
 }
 
-void ComputeScrollBars(app::Viewer& viewer, ScrollBarInfo* vertical, ScrollBarInfo* horizontal) {
+void ComputeScrollBars(viewer::Viewer& viewer, ScrollBarInfo* vertical, ScrollBarInfo* horizontal) {
   *vertical = ScrollBarInfo{};
   *horizontal = ScrollBarInfo{};
-  const app::FileView* view = viewer.view.get();
+  const viewer::FileView* view = viewer.view.get();
   if (!view || !view->current) return;
   const std::uint64_t count = view->current->GetLineCount();
   const int rows = viewer.Rows();
@@ -42,7 +42,7 @@ void ComputeScrollBars(app::Viewer& viewer, ScrollBarInfo* vertical, ScrollBarIn
   }
 }
 
-void UpdateScrollBars(app::Viewer& viewer) {
+void UpdateScrollBars(viewer::Viewer& viewer) {
   if (!viewer.window) return;
   ScrollBarInfo vertical, horizontal;
   ComputeScrollBars(viewer, &vertical, &horizontal);

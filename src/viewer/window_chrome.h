@@ -5,7 +5,7 @@
 
 #include "viewer/window_services.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -16,10 +16,10 @@ inline constexpr const char* kProgramTitle = "Orvane 1.0";
 // "base - Orvane 1.0 (COLSxROWS, parser)", base being the part after the last backslash (or
 // slash) of the file name.
 std::string FormatTitle(const std::string& fileName, int columns, int rows, const std::string& parser);
-void SetTitle(app::Viewer& viewer);
+void SetTitle(viewer::Viewer& viewer);
 
 // The scroll bars for the current position.
-void ComputeScrollBars(app::Viewer& viewer, ScrollBarInfo* vertical, ScrollBarInfo* horizontal);
-void UpdateScrollBars(app::Viewer& viewer);
+void ComputeScrollBars(viewer::Viewer& viewer, ScrollBarInfo* vertical, ScrollBarInfo* horizontal);
+void UpdateScrollBars(viewer::Viewer& viewer);
 
 }  // namespace orvane::viewer

@@ -11,7 +11,7 @@
 
 #include "engine/cell_colors.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct CommandPayload;
 }
 
@@ -74,7 +74,7 @@ class WindowServices {
   virtual void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) = 0;
   // The tailing notice with its "do not show again" box starting as `checked`; returns the box.
   virtual bool ShowTailingNotice(const std::string& text, bool checked) = 0;
-  virtual void ShowUpdateNotice(const app::CommandPayload& record) = 0;
+  virtual void ShowUpdateNotice(const viewer::CommandPayload& record) = 0;
 
   // --- other programs
   // Starts the editor through the shell with the parameters; returns the shell's result code

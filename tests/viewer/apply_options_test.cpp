@@ -21,9 +21,9 @@ class ApplyOptionsTest : public ViewerFixture {
   // The queued commands as "code:p1", emptying the queue.
   std::vector<std::string> Drain() {
     std::vector<std::string> posted;
-    app::ViewerCommand command;
+    viewer::ViewerCommand command;
     while (viewer.queue.Pop(&command))
-      if (command.code != app::CmdRedrawText && command.code != app::CmdRedrawInfo)
+      if (command.code != viewer::CmdRedrawText && command.code != viewer::CmdRedrawInfo)
         posted.push_back(std::to_string(command.code) + ":" + std::to_string(command.p1));
     return posted;
   }
@@ -35,14 +35,14 @@ TEST_F(ApplyOptionsTest, EachOptionPostsItsCommands) {
     const char* value;
     std::vector<std::string> posted;
   };
-  const std::string wrap = std::to_string(app::CmdSetWrap);
-  const std::string type = std::to_string(app::CmdSetSearchType);
-  const std::string kase = std::to_string(app::CmdSetCaseSensitive);
+  const std::string wrap = std::to_string(viewer::CmdSetWrap);
+  const std::string type = std::to_string(viewer::CmdSetSearchType);
+  const std::string kase = std::to_string(viewer::CmdSetCaseSensitive);
   const std::vector<Case> cases = {
       {"WRAP", "ON", {wrap + ":1"}},  // keys and yes/no words in any case
       {"wrapping", "False", {wrap + ":0"}},
       {"wrap", "maybe", {}},  // neither yes nor no
-      {"tail", "yes", {std::to_string(app::CmdSetTailing) + ":1", std::to_string(app::CmdEnd) + ":0"}},
+      {"tail", "yes", {std::to_string(viewer::CmdSetTailing) + ":1", std::to_string(viewer::CmdEnd) + ":0"}},
       {"Tailing", "off", {}},  // only "yes" does something
       {"searchtype", "REGEX", {type + ":2"}},
       {"searchtype", "x", {type + ":2"}},
@@ -63,7 +63,7 @@ TEST_F(ApplyOptionsTest, EachOptionPostsItsCommands) {
 TEST_F(ApplyOptionsTest, UnderscoreKeySetsTheNamedSettingAndAppliesIt) {
   ApplyOption(viewer, "_TabSize", "4");
   EXPECT_EQ(viewer.settings.GetInt("TabSize"), 4);
-  EXPECT_EQ(Drain(), std::vector<std::string>{std::to_string(app::CmdSetTabSize) + ":4"});
+  EXPECT_EQ(Drain(), std::vector<std::string>{std::to_string(viewer::CmdSetTabSize) + ":4"});
   // The name after "_" is case-sensitive: "tabsize" is another setting.
   ApplyOption(viewer, "_tabsize", "2");
   EXPECT_EQ(viewer.settings.GetInt("TabSize"), 4);

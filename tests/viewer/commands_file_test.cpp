@@ -22,8 +22,8 @@ class FileCommands : public ViewerFixture {
   }
   // Turns tailing on, runs a tail update and waits until its rescan has been shown.
   void TailUpdate() {
-    Post(app::CmdSetTailing, 1);
-    Post(app::CmdTailUpdate);
+    Post(viewer::CmdSetTailing, 1);
+    Post(viewer::CmdTailUpdate);
     Pass();
     WaitForScan();
     Settle();
@@ -35,7 +35,7 @@ TEST_F(FileCommands, TailingNoticeIsShownUntilItsBoxIsTicked) {
   ASSERT_TRUE(Open(NumberedLines(5)));
   Settle();
   window.noticeAnswer = false;
-  Post(app::CmdToggleTailing);
+  Post(viewer::CmdToggleTailing);
   Settle();
   EXPECT_TRUE(View().tailing);
   EXPECT_EQ(NoticesShown(), 1);
@@ -43,15 +43,15 @@ TEST_F(FileCommands, TailingNoticeIsShownUntilItsBoxIsTicked) {
   EXPECT_TRUE(window.Called("ShowTailingNotice 0"));
 
   window.noticeAnswer = true;
-  Post(app::CmdToggleTailing);  // off: no notice
+  Post(viewer::CmdToggleTailing);  // off: no notice
   Settle();
-  Post(app::CmdToggleTailing);  // on again: the notice, now ticked
+  Post(viewer::CmdToggleTailing);  // on again: the notice, now ticked
   Settle();
   EXPECT_EQ(NoticesShown(), 2);
   EXPECT_EQ(viewer.settings.GetInt("DisableTailWarning"), 1);
 
-  Post(app::CmdSetTailing, 0);
-  Post(app::CmdSetTailing, 1);
+  Post(viewer::CmdSetTailing, 0);
+  Post(viewer::CmdSetTailing, 1);
   Settle();
   EXPECT_EQ(NoticesShown(), 2);
   EXPECT_TRUE(View().tailing);
@@ -70,7 +70,7 @@ TEST_F(FileCommands, TailUpdateShowsAppendedLinesAndJumpsWhenAsked) {
     const std::uint64_t count = View().textSource->GetLineCount();
     EXPECT_EQ(count, before + 60);
     EXPECT_EQ(View().topLine, jump ? count - 23 : 0u) << (jump ? "jump" : "stay");
-    app::EndFileView(viewer);
+    viewer::EndFileView(viewer);
   }
   started = false;
 }
@@ -98,7 +98,7 @@ TEST_F(FileCommands, TailUpdateRescansFromTheBacktrackPoint) {
     dir.Write("file.txt", changed);
     TailUpdate();
     EXPECT_EQ(View().textSource->GetLineCount(), c.expected) << c.backtrackKB << " KB back";
-    app::EndFileView(viewer);
+    viewer::EndFileView(viewer);
   }
   started = false;
 }
@@ -117,12 +117,12 @@ TEST_F(FileCommands, EditFileLaunchesTheEditorAndReportsFailure) {
   ASSERT_TRUE(Open(NumberedLines(3)));
   Settle();
   window.editorResult = 33;
-  Post(app::CmdEditFile);
+  Post(viewer::CmdEditFile);
   Settle();
   EXPECT_TRUE(window.Called("LaunchEditor ed.exe \"" + filePath + "\""));
   EXPECT_FALSE(window.Called("ShowMessage"));
   window.editorResult = 32;
-  Post(app::CmdEditFile);
+  Post(viewer::CmdEditFile);
   Settle();
   EXPECT_TRUE(window.Called("ShowMessage Error: " + EditorErrorText("ed.exe", filePath, 32)));
 }
@@ -131,7 +131,7 @@ TEST_F(FileCommands, OpenCancelledOnlyClearsTheStatusChosenQuitsForTheNextFile) 
   ASSERT_TRUE(Open(NumberedLines(3)));
   Settle();
   viewer.queue.PostStatus("old status");
-  Post(app::CmdOpen);
+  Post(viewer::CmdOpen);
   Settle();
   EXPECT_TRUE(window.Called("ChooseFile Open"));
   EXPECT_EQ(viewer.statusMessage, "");
@@ -139,7 +139,7 @@ TEST_F(FileCommands, OpenCancelledOnlyClearsTheStatusChosenQuitsForTheNextFile) 
   EXPECT_FALSE(viewer.openAnother);
 
   window.chosenFile = "\"C:\\other file.log\"";
-  Post(app::CmdOpen);
+  Post(viewer::CmdOpen);
   Pass();
   EXPECT_TRUE(viewer.openAnother);
   EXPECT_EQ(viewer.nextFileName, window.chosenFile);
@@ -149,11 +149,11 @@ TEST_F(FileCommands, OpenCancelledOnlyClearsTheStatusChosenQuitsForTheNextFile) 
 TEST_F(FileCommands, OpenInNewWindowLaunchesTheChosenFile) {
   ASSERT_TRUE(Open(NumberedLines(3)));
   Settle();
-  Post(app::CmdOpenNewWindow);
+  Post(viewer::CmdOpenNewWindow);
   Settle();
   EXPECT_FALSE(window.Called("LaunchNewWindow"));
   window.chosenFile = "next.txt";
-  Post(app::CmdOpenNewWindow);
+  Post(viewer::CmdOpenNewWindow);
   Settle();
   EXPECT_TRUE(window.Called("ChooseFile Open in New Window"));
   EXPECT_TRUE(window.Called("LaunchNewWindow next.txt"));

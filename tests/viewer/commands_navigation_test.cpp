@@ -19,16 +19,16 @@ TEST_F(NavigationCommands, PagingPastTheEndSettlesOnTheLastLine) {
   ASSERT_TRUE(Open(NumberedLines(30)));  // 23 text rows
   Settle();
   const std::uint64_t count = View().current->GetLineCount();
-  Post(app::CmdPageDown);
+  Post(viewer::CmdPageDown);
   Pass();
   EXPECT_EQ(View().topLine, 23u);  // no bound while paging: rows beyond the end are blank
-  Post(app::CmdPageDown);
+  Post(viewer::CmdPageDown);
   Pass();
   EXPECT_EQ(View().topLine, count - 1);  // the loop brings it back to the last line
-  Post(app::CmdPageUp);
+  Post(viewer::CmdPageUp);
   Pass();
   EXPECT_EQ(View().topLine, count - 1 - 23);
-  Post(app::CmdPageUp);
+  Post(viewer::CmdPageUp);
   Pass();
   EXPECT_EQ(View().topLine, 0u);
 }
@@ -42,12 +42,12 @@ TEST_F(NavigationCommands, EndShowsTheLastScreenOnlyWhenTheFileIsLonger) {
     ASSERT_TRUE(Open(NumberedLines(c.lines)));
     WaitForScan();
     Settle();
-    Post(app::CmdEnd);
+    Post(viewer::CmdEnd);
     Settle();
     const std::uint64_t count = View().current->GetLineCount();
     EXPECT_EQ(View().topLine, c.jumps ? count - 23 : 0u) << c.lines << " lines";
     EXPECT_FALSE(viewer.pendingEnd);
-    app::EndFileView(viewer);
+    viewer::EndFileView(viewer);
   }
   started = false;
 }
@@ -57,12 +57,12 @@ TEST_F(NavigationCommands, EndDuringTheScanWaitsForItUnlessNavigationCancels) {
     SlowReads(20);
     ASSERT_TRUE(Open(NumberedLines(6000)));
     ASSERT_FALSE(View().textSource->IsComplete()) << "the scan must still run for this test";
-    Post(app::CmdEnd);
+    Post(viewer::CmdEnd);
     Pass();
     EXPECT_TRUE(viewer.pendingEnd);
     EXPECT_EQ(View().topLine, 0u);
     if (cancel) {
-      Post(app::CmdHome);
+      Post(viewer::CmdHome);
       Pass();
       EXPECT_FALSE(viewer.pendingEnd);
     }
@@ -71,7 +71,7 @@ TEST_F(NavigationCommands, EndDuringTheScanWaitsForItUnlessNavigationCancels) {
     EXPECT_FALSE(viewer.pendingEnd);
     const std::uint64_t count = View().current->GetLineCount();
     EXPECT_EQ(View().topLine, cancel ? 0u : count - 23) << (cancel ? "cancelled" : "waited");
-    app::EndFileView(viewer);
+    viewer::EndFileView(viewer);
   }
   started = false;
 }
@@ -94,21 +94,21 @@ TEST_F(NavigationCommands, ColumnsStopAtTheWidestLine) {
     WaitForScan();
     Settle();
     ASSERT_EQ(View().current->GetWidestLine(), c.width + 1);
-    for (int i = 0; i < c.rightSteps; ++i) Post(app::CmdColumnRight);
+    for (int i = 0; i < c.rightSteps; ++i) Post(viewer::CmdColumnRight);
     Settle();
     EXPECT_EQ(View().column, c.afterSteps) << "width " << c.width;
-    Post(app::CmdHome);
-    Post(app::CmdPageRight);
+    Post(viewer::CmdHome);
+    Post(viewer::CmdPageRight);
     Settle();
     EXPECT_EQ(View().column, c.afterPages[0]) << "width " << c.width;
-    Post(app::CmdPageRight);
+    Post(viewer::CmdPageRight);
     Settle();
     EXPECT_EQ(View().column, c.afterPages[1]) << "width " << c.width;
-    Post(app::CmdPageLeft);
-    Post(app::CmdPageLeft);
+    Post(viewer::CmdPageLeft);
+    Post(viewer::CmdPageLeft);
     Settle();
     EXPECT_EQ(View().column, 0u);
-    app::EndFileView(viewer);
+    viewer::EndFileView(viewer);
   }
   started = false;
 }
@@ -118,7 +118,7 @@ TEST_F(NavigationCommands, UnknownCodesAreDropped) {
   Settle();
   Post(9999);
   Post(0);
-  Post(app::CmdLineDown);
+  Post(viewer::CmdLineDown);
   ExecuteCommands(viewer);
   EXPECT_EQ(View().topLine, 1u);
 }

@@ -25,25 +25,25 @@ class SearchCommands : public ViewerFixture {
 };
 
 TEST_F(SearchCommands, FindNextAtTheLineCountReportsTheEndUntilReset) {
-  Post(app::CmdFindNext);  // no search string yet: ignored
+  Post(viewer::CmdFindNext);  // no search string yet: ignored
   ExecuteCommands(viewer);
   EXPECT_FALSE(State().searching);
 
   State().searchString = "line";
   State().nextSearchLine = count;
   search::SetHit(State(), 3, {});
-  Post(app::CmdFindNext);
+  Post(viewer::CmdFindNext);
   Settle();
   EXPECT_FALSE(State().searching);
   EXPECT_EQ(viewer.statusMessage, kSearchedPastEnd);
 
-  Post(app::CmdResetSearch);
+  Post(viewer::CmdResetSearch);
   Settle();
   EXPECT_EQ(State().nextSearchLine, 0u);
   EXPECT_FALSE(State().hitPresent);
   EXPECT_EQ(viewer.statusMessage, "");
 
-  Post(app::CmdFindNext);
+  Post(viewer::CmdFindNext);
   ExecuteCommands(viewer);
   EXPECT_TRUE(State().searching);
 }
@@ -65,7 +65,7 @@ TEST_F(SearchCommands, TurningRoundMovesTheNextLineTwoLinesWithinTheFile) {
     const std::uint64_t next = c.next == kCount ? count : c.next;
     State().direction = c.direction;
     State().nextSearchLine = next;
-    Post(app::CmdSetDirection, c.asked);
+    Post(viewer::CmdSetDirection, c.asked);
     ExecuteCommands(viewer);
     EXPECT_EQ(State().nextSearchLine, c.expected == kCount ? count : c.expected)
         << "from " << next << " direction " << c.direction << " asked " << c.asked;
@@ -74,14 +74,14 @@ TEST_F(SearchCommands, TurningRoundMovesTheNextLineTwoLinesWithinTheFile) {
   // Near the end: never beyond the line count.
   State().direction = -1;
   State().nextSearchLine = count - 1;
-  Post(app::CmdSetDirection, 1);
+  Post(viewer::CmdSetDirection, 1);
   ExecuteCommands(viewer);
   EXPECT_EQ(State().nextSearchLine, count);
 
   // A running search keeps its direction and line.
   State().searching = true;
   State().nextSearchLine = 10;
-  Post(app::CmdToggleDirection);
+  Post(viewer::CmdToggleDirection);
   ExecuteCommands(viewer);
   EXPECT_EQ(State().direction, 1);
   EXPECT_EQ(State().nextSearchLine, 10u);
@@ -90,14 +90,14 @@ TEST_F(SearchCommands, TurningRoundMovesTheNextLineTwoLinesWithinTheFile) {
 
 TEST_F(SearchCommands, OptionsCycleAndToggle) {
   for (const std::int32_t expected : {1, 2, 0}) {
-    Post(app::CmdCycleSearchType);
+    Post(viewer::CmdCycleSearchType);
     ExecuteCommands(viewer);
     EXPECT_EQ(State().searchType, expected);
   }
-  Post(app::CmdToggleCase);
+  Post(viewer::CmdToggleCase);
   ExecuteCommands(viewer);
   EXPECT_TRUE(State().caseSensitive);
-  Post(app::CmdToggleAnimatedSearch);
+  Post(viewer::CmdToggleAnimatedSearch);
   ExecuteCommands(viewer);
   EXPECT_EQ(viewer.settings.GetInt("AnimatedSearch"), 1);
 }

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/viewer_command.h"
+#include "viewer/viewer_command.h"
 
 namespace orvane::viewer::test_util {
 
@@ -27,12 +27,12 @@ inline std::string LinesOfWidth(int n, int width) {
   return text;
 }
 
-inline app::ViewerCommand ResizeCommand(int cols, int rows, bool maximized) {
-  auto record = std::make_unique<app::ResizeRecord>();
+inline viewer::ViewerCommand ResizeCommand(int cols, int rows, bool maximized) {
+  auto record = std::make_unique<viewer::ResizeRecord>();
   record->columns = cols;
   record->rows = rows;
   record->maximized = maximized;
-  return app::ViewerCommand(app::CmdResize, 0, 0, 0, 0, std::move(record));
+  return viewer::ViewerCommand(viewer::CmdResize, 0, 0, 0, 0, std::move(record));
 }
 
 }  // namespace orvane::viewer::test_util

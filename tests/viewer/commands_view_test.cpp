@@ -19,18 +19,18 @@ TEST_F(ViewCommands, HexToggleKeepsTheTopByteBothWays) {
   ASSERT_TRUE(Open(NumberedLines(1000)));  // text line i starts at byte 10 * i
   WaitForScan();
   Settle();
-  Post(app::CmdSetTopLine, 501);
+  Post(viewer::CmdSetTopLine, 501);
   Settle();
   ASSERT_EQ(View().topLine, 501u);
 
-  Post(app::CmdToggleHex);
+  Post(viewer::CmdToggleHex);
   Settle();
   ASSERT_TRUE(View().hex);
   ASSERT_EQ(View().current, View().hexSource.get());
   const std::uint64_t bytesPerLine = View().hexSource->BytesPerLine();
   EXPECT_EQ(View().topLine, 5010 / bytesPerLine);  // the hex line holding byte 5010
 
-  Post(app::CmdToggleHex);
+  Post(viewer::CmdToggleHex);
   Settle();
   ASSERT_FALSE(View().hex);
   ASSERT_EQ(View().current, View().textSource.get());
@@ -41,20 +41,20 @@ TEST_F(ViewCommands, HexToggleKeepsTheTopByteBothWays) {
 TEST_F(ViewCommands, HexWordSizeKeepsTheTopByteAndIsStored) {
   ASSERT_TRUE(Open(NumberedLines(1000)));
   WaitForScan();
-  Post(app::CmdToggleHex);
+  Post(viewer::CmdToggleHex);
   Settle();
-  Post(app::CmdSetTopLine, 300);
+  Post(viewer::CmdSetTopLine, 300);
   Settle();
   for (const std::uint32_t log2 : {2u, 3u, 0u}) {
     // The first byte of the top line stays on the new top line.
     const std::uint64_t topByte = View().topLine * View().hexSource->BytesPerLine();
-    Post(app::CmdSetHexWordSize, log2);
+    Post(viewer::CmdSetHexWordSize, log2);
     Settle();
     EXPECT_EQ(viewer.settings.GetInt("HexWordSizeLog2"), static_cast<std::int32_t>(log2));
     const std::uint64_t bytesPerLine = View().hexSource->BytesPerLine();
     EXPECT_EQ(View().topLine, topByte / bytesPerLine) << "word size log2 " << log2;
   }
-  Post(app::CmdSetHexWordSize, 7);  // no such word size
+  Post(viewer::CmdSetHexWordSize, 7);  // no such word size
   Settle();
   EXPECT_EQ(viewer.settings.GetInt("HexWordSizeLog2"), 0);
 }
@@ -63,10 +63,10 @@ TEST_F(ViewCommands, SelectParserRebuildsAndRetitlesButIgnoresMissingParsers) {
   ASSERT_TRUE(Open(NumberedLines(100)));
   WaitForScan();
   Settle();
-  Post(app::CmdSetTopLine, 40);
+  Post(viewer::CmdSetTopLine, 40);
   Settle();
 
-  Post(app::CmdSelectParser, 5);  // only four parsers: nothing happens, not even a redraw
+  Post(viewer::CmdSelectParser, 5);  // only four parsers: nothing happens, not even a redraw
   ExecuteCommands(viewer);
   EXPECT_EQ(viewer.queue.Size(), 0u);
   EXPECT_FALSE(viewer.textDirty);
@@ -74,7 +74,7 @@ TEST_F(ViewCommands, SelectParserRebuildsAndRetitlesButIgnoresMissingParsers) {
   EXPECT_EQ(View().parserIndex, 0u);
   EXPECT_EQ(View().topLine, 40u);
 
-  Post(app::CmdSelectParser, 1);
+  Post(viewer::CmdSelectParser, 1);
   Settle();
   EXPECT_EQ(View().parserIndex, 1u);
   EXPECT_EQ(View().topLine, 0u);  // a new text source starts at the top
@@ -86,17 +86,17 @@ TEST_F(ViewCommands, WrapAndTabSizeAreStoredAndRebuildTheText) {
   WaitForScan();
   Settle();
   const std::uint64_t unwrapped = View().textSource->GetLineCount();
-  Post(app::CmdToggleWrap);
+  Post(viewer::CmdToggleWrap);
   Settle();
   EXPECT_TRUE(View().wrap);
   EXPECT_EQ(viewer.settings.GetInt("WrapText"), 1);
   EXPECT_GT(View().textSource->GetLineCount(), unwrapped);
 
   engine::CFileLinesDB* before = View().textSource.get();
-  Post(app::CmdSetTabSize, 8);  // unchanged: the text source stays
+  Post(viewer::CmdSetTabSize, 8);  // unchanged: the text source stays
   Settle();
   EXPECT_EQ(View().textSource.get(), before);
-  Post(app::CmdSetTabSize, 4);
+  Post(viewer::CmdSetTabSize, 4);
   Settle();
   EXPECT_EQ(View().textSource->GetTabSize(), 4u);
   EXPECT_EQ(viewer.settings.GetInt("TabSize"), 4);

@@ -59,14 +59,14 @@ TEST_F(WindowCommands, TopmostAndTransparencyFollowTheirState) {
   Set("AlphaLevel", 150);
   ASSERT_TRUE(Open(NumberedLines(3)));
   Settle();
-  Post(app::CmdSetAlwaysOnTop, 1);
-  Post(app::CmdToggleTransparency);
+  Post(viewer::CmdSetAlwaysOnTop, 1);
+  Post(viewer::CmdToggleTransparency);
   Settle();
   EXPECT_TRUE(viewer.alwaysOnTop);
   EXPECT_TRUE(window.Called("SetTopmost 1"));
   EXPECT_EQ(viewer.settings.GetInt("Transparent"), 1);
   EXPECT_TRUE(window.Called("SetTransparency 1 150"));
-  Post(app::CmdToggleTransparency);
+  Post(viewer::CmdToggleTransparency);
   Settle();
   EXPECT_EQ(viewer.settings.GetInt("Transparent"), 0);
   EXPECT_TRUE(window.Called("SetTransparency 0 150"));

@@ -25,18 +25,18 @@ TEST_F(EngineConfig, DetectionPicksTheParserByContent) {
       {binary, 1},
   };
   for (const auto& c : cases) {
-    app::Viewer viewer;
+    viewer::Viewer viewer;
     viewer.settings.SetRegistryLocation(platform::SettingsRoot{}, "");
     viewer.settings.SetString("HivePath", dir.File("hive"));
     viewer.window = &window;
     console::Console grid(nullptr, 80, 25);
-    app::ViewerStart s;
+    viewer::ViewerStart s;
     s.fileArgument = dir.Write("detect.bin", c.content);
     s.console = &grid;
     s.viewer = &viewer;
-    ASSERT_TRUE(app::BeginFileView(viewer, s, false));
+    ASSERT_TRUE(viewer::BeginFileView(viewer, s, false));
     EXPECT_EQ(viewer.view->parserIndex, c.parser) << c.content.substr(0, 8);
-    app::EndFileView(viewer);
+    viewer::EndFileView(viewer);
   }
 }
 
@@ -73,9 +73,9 @@ TEST_F(EngineConfig, HexRebuildKeepsTheTopByte) {
   View().topLine = 100;
   Set("HexWordSizeLog2", 2);
   Rebuild(viewer, false, false);
-  app::ViewerCommand first;
+  viewer::ViewerCommand first;
   ASSERT_TRUE(viewer.queue.Pop(&first));
-  ASSERT_EQ(first.code, app::CmdSetTopLine);
+  ASSERT_EQ(first.code, viewer::CmdSetTopLine);
   EXPECT_EQ(first.Value64(), 100u * bytesBefore / View().hexSource->BytesPerLine());
   EXPECT_EQ(View().hexSource->WordSizeLog2(), 2);
 }

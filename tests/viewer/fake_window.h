@@ -54,7 +54,7 @@ class FakeWindow : public WindowServices {
     noticeText = text;
     return noticeAnswer;
   }
-  void ShowUpdateNotice(const app::CommandPayload&) override { Record("ShowUpdateNotice"); }
+  void ShowUpdateNotice(const viewer::CommandPayload&) override { Record("ShowUpdateNotice"); }
   int LaunchEditor(const std::string& program, const std::string& parameters) override {
     Record("LaunchEditor " + program + parameters);
     return editorResult;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 #include "viewer/fake_window.h"
 #include "viewer/queued_commands.h"
@@ -14,7 +14,7 @@
 namespace orvane::viewer {
 namespace {
 
-using namespace app;
+using namespace viewer;
 using Commands = std::vector<std::string>;
 
 Commands Times(std::int32_t code, int n) { return Commands(static_cast<std::size_t>(n), Cmd(code)); }

@@ -17,7 +17,7 @@
 namespace orvane::viewer {
 namespace {
 
-using namespace app;
+using namespace viewer;
 using Commands = std::vector<std::string>;
 
 const std::string kStatusCleared = Cmd(CmdSetStatus);

@@ -62,7 +62,7 @@ class Pages : public ViewerFixture {
     WaitForScan();
   }
   void DrainQueue() {
-    app::ViewerCommand command;
+    viewer::ViewerCommand command;
     while (viewer.queue.Pop(&command)) {
     }
   }
@@ -144,7 +144,7 @@ TEST_F(Pages, FileInformationWinsOverHelpAndShowsSizesAndMemory) {
   EXPECT_EQ(io[1], View().file->BlockSize());
   const std::uint64_t total = seek[0] + Figures(Row(13))[0] + Figures(Row(14))[0] + io[0];
   EXPECT_EQ(Figures(Row(16)), std::vector<std::uint64_t>{total});
-  EXPECT_FALSE(viewer.queue.Contains(app::CmdRedrawText));
+  EXPECT_FALSE(viewer.queue.Contains(viewer::CmdRedrawText));
 }
 
 TEST_F(Pages, FileInformationFollowsARunningScan) {
@@ -154,7 +154,7 @@ TEST_F(Pages, FileInformationFollowsARunningScan) {
   DrainQueue();
   DrawTextArea(viewer, 0, -1);
   EXPECT_TRUE(std::regex_match(Row(7), std::regex(R"( +[0-9,]+\+ text lines / [0-9,]+ hex lines)"))) << Row(7);
-  EXPECT_TRUE(viewer.queue.Contains(app::CmdRedrawText));
+  EXPECT_TRUE(viewer.queue.Contains(viewer::CmdRedrawText));
   const auto io = Figures(Row(15));
   ASSERT_EQ(io.size(), 2u);
   EXPECT_GE(io[0], View().file->FullCacheMemoryUsage());  // the scanner's copy is counted
@@ -163,7 +163,7 @@ TEST_F(Pages, FileInformationFollowsARunningScan) {
   DrainQueue();
   DrawTextArea(viewer, 0, -1);
   EXPECT_EQ(Row(7).find('+'), std::string::npos) << Row(7);
-  EXPECT_FALSE(viewer.queue.Contains(app::CmdRedrawText));
+  EXPECT_FALSE(viewer.queue.Contains(viewer::CmdRedrawText));
 }
 
 }  // namespace

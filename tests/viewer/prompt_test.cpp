@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 #include "viewer/queued_commands.h"
 
 namespace orvane::viewer {
 namespace {
 
-using namespace app;
+using namespace viewer;
 
 constexpr int kCols = 40;
 constexpr int kRows = 10;

@@ -4,21 +4,21 @@
 #include <string>
 #include <vector>
 
-#include "app/command_queue.h"
+#include "viewer/command_queue.h"
 
 namespace orvane::viewer {
 
-inline std::string Describe(const app::ViewerCommand& c) {
+inline std::string Describe(const viewer::ViewerCommand& c) {
   std::string s = std::to_string(c.code);
   if (c.p1 != 0 || c.p2 != 0) s += "(" + std::to_string(c.Value64()) + ")";
-  if (auto* text = c.PayloadAs<app::TextPayload>()) s += "'" + text->text + "'";
+  if (auto* text = c.PayloadAs<viewer::TextPayload>()) s += "'" + text->text + "'";
   return s;
 }
 
 // Empties the queue and returns its commands in order.
-inline std::vector<std::string> DrainQueue(app::CommandQueue& queue) {
+inline std::vector<std::string> DrainQueue(viewer::CommandQueue& queue) {
   std::vector<std::string> out;
-  app::ViewerCommand c;
+  viewer::ViewerCommand c;
   while (queue.Pop(&c)) out.push_back(Describe(c));
   return out;
 }

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
-#include "app/command_queue.h"
-#include "app/file_view.h"
-#include "app/viewer_command.h"
+#include "viewer/command_queue.h"
+#include "viewer/file_view.h"
+#include "viewer/viewer_command.h"
 #include "console/console.h"
 #include "console/key_codes.h"
 #include "platform/clock.h"
@@ -156,48 +156,48 @@ class RandomKeysTest : public ViewerFixture, public ::testing::WithParamInterfac
         PostRandomCommand(rng);
         ++commands_;
       }
-      if (rng() % 8 == 0) app::TimerTick(viewer);
+      if (rng() % 8 == 0) viewer::TimerTick(viewer);
       platform::SleepMs(1 + rng() % 2);
     }
   }
 
   void PostRandomCommand(std::mt19937& rng) {
-    app::CommandQueue& queue = viewer.queue;
+    viewer::CommandQueue& queue = viewer.queue;
     const std::uint32_t r = rng() % 100;
     if (r < 10) {
       std::lock_guard<std::mutex> hold(resizeLock_);
       asked_ = {static_cast<int>(20 + rng() % 150), static_cast<int>(3 + rng() % 60)};
-      auto record = std::make_unique<app::ResizeRecord>();
+      auto record = std::make_unique<viewer::ResizeRecord>();
       record->columns = asked_.first;
       record->rows = asked_.second;
       record->extraColumn = rng() % 2;
       record->extraRow = rng() % 2;
-      queue.ReplaceAtFrontEvenIfSuspended(app::ViewerCommand(app::CmdResize, 0, 0, 0, 0, std::move(record)));
+      queue.ReplaceAtFrontEvenIfSuspended(viewer::ViewerCommand(viewer::CmdResize, 0, 0, 0, 0, std::move(record)));
     } else if (r < 14) {
-      queue.Post(app::CmdTailUpdate);
+      queue.Post(viewer::CmdTailUpdate);
     } else if (r < 17) {
-      queue.Post(app::ViewerCommand::With64(app::CmdSetTopLine, rng() % 2 ? rng() % 3000 : (std::uint64_t{rng()} << 32 | rng())));
+      queue.Post(viewer::ViewerCommand::With64(viewer::CmdSetTopLine, rng() % 2 ? rng() % 3000 : (std::uint64_t{rng()} << 32 | rng())));
     } else if (r < 19) {
       queue.PostStatus(rng() % 2 ? "" : "status " + std::to_string(rng()));
     } else {
       // Every other code the file view takes from other threads, with parameters in and out
       // of range (CmdQuit and CmdOpenHere, which end the file view, excepted).
       static const std::int32_t kCodes[] = {
-          app::CmdToggleTransparency, app::CmdApplyTransparency, app::CmdSetHexWordSize,
-          app::CmdEditFile,           app::CmdSetTailing,        app::CmdToggleTailing,
-          app::CmdSetTabSize,         app::CmdToggleJunkFilter,  app::CmdNextHelpPage,
-          app::CmdSetWrap,            app::CmdSetAlwaysOnTop,    app::CmdRedrawText,
-          app::CmdRedrawInfo,         app::CmdSelectParser,      app::CmdSetColumn,
-          app::CmdSaveSettings,       app::CmdToggleDirection,   app::CmdSetDirection,
-          app::CmdToggleAnimatedSearch, app::CmdSetAnimatedSearch, app::CmdReread,
-          app::CmdFindNext,           app::CmdCancelSearch,      app::CmdSetCaseSensitive,
-          app::CmdToggleCase,         app::CmdResetSearch,       app::CmdCycleSearchType,
-          app::CmdSetSearchType,      app::CmdToggleWrap,        app::CmdOpenNewWindow,
-          app::CmdOpen,               app::CmdToggleHex,         app::CmdToggleFileInfo,
-          app::CmdToggleHelp,         app::CmdEnd,               app::CmdHome,
-          app::CmdLineDown,           app::CmdLineUp,            app::CmdPageDown,
-          app::CmdPageUp,             app::CmdColumnRight,       app::CmdColumnLeft,
-          app::CmdPageRight,          app::CmdPageLeft,          app::CmdEndWhenScanned,
+          viewer::CmdToggleTransparency, viewer::CmdApplyTransparency, viewer::CmdSetHexWordSize,
+          viewer::CmdEditFile,           viewer::CmdSetTailing,        viewer::CmdToggleTailing,
+          viewer::CmdSetTabSize,         viewer::CmdToggleJunkFilter,  viewer::CmdNextHelpPage,
+          viewer::CmdSetWrap,            viewer::CmdSetAlwaysOnTop,    viewer::CmdRedrawText,
+          viewer::CmdRedrawInfo,         viewer::CmdSelectParser,      viewer::CmdSetColumn,
+          viewer::CmdSaveSettings,       viewer::CmdToggleDirection,   viewer::CmdSetDirection,
+          viewer::CmdToggleAnimatedSearch, viewer::CmdSetAnimatedSearch, viewer::CmdReread,
+          viewer::CmdFindNext,           viewer::CmdCancelSearch,      viewer::CmdSetCaseSensitive,
+          viewer::CmdToggleCase,         viewer::CmdResetSearch,       viewer::CmdCycleSearchType,
+          viewer::CmdSetSearchType,      viewer::CmdToggleWrap,        viewer::CmdOpenNewWindow,
+          viewer::CmdOpen,               viewer::CmdToggleHex,         viewer::CmdToggleFileInfo,
+          viewer::CmdToggleHelp,         viewer::CmdEnd,               viewer::CmdHome,
+          viewer::CmdLineDown,           viewer::CmdLineUp,            viewer::CmdPageDown,
+          viewer::CmdPageUp,             viewer::CmdColumnRight,       viewer::CmdColumnLeft,
+          viewer::CmdPageRight,          viewer::CmdPageLeft,          viewer::CmdEndWhenScanned,
           999};
       const std::uint32_t p1 = rng() % 4 == 0 ? rng() : rng() % 20;
       queue.Post(kCodes[rng() % (sizeof kCodes / sizeof kCodes[0])], p1, rng() % 3);
@@ -236,14 +236,14 @@ class RandomKeysTest : public ViewerFixture, public ::testing::WithParamInterfac
   void ReopenIfEnded() {
     if (!viewer.quitRequested) return;
     std::lock_guard<std::mutex> hold(resizeLock_);
-    app::EndFileView(viewer);
-    ASSERT_TRUE(app::BeginFileView(viewer, start, false));
+    viewer::EndFileView(viewer);
+    ASSERT_TRUE(viewer::BeginFileView(viewer, start, false));
     ++reopens_;
     if (asked_.first > 0) {
-      auto record = std::make_unique<app::ResizeRecord>();
+      auto record = std::make_unique<viewer::ResizeRecord>();
       record->columns = asked_.first;
       record->rows = asked_.second;
-      viewer.queue.ReplaceAtFrontEvenIfSuspended(app::ViewerCommand(app::CmdResize, 0, 0, 0, 0, std::move(record)));
+      viewer.queue.ReplaceAtFrontEvenIfSuspended(viewer::ViewerCommand(viewer::CmdResize, 0, 0, 0, 0, std::move(record)));
     }
   }
 
@@ -251,7 +251,7 @@ class RandomKeysTest : public ViewerFixture, public ::testing::WithParamInterfac
   // what a prompt covered; then the grid is checked.
   void CheckGrid() {
     PauseOthers();
-    for (int i = 0; i < 100 && (!console->InputEmpty() || viewer.queue.Contains(app::CmdResize) || i < 2); ++i) {
+    for (int i = 0; i < 100 && (!console->InputEmpty() || viewer.queue.Contains(viewer::CmdResize) || i < 2); ++i) {
       Pass();
       ReopenIfEnded();
       if (HasFatalFailure()) break;
@@ -312,7 +312,7 @@ TEST_P(RandomKeysTest, FileViewSurvivesRandomKeysAndCommands) {
     text += "row " + std::to_string(i) + (i % 7 == 0 ? "\twith a tab and some more words" : "") + "\n";
   text += "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 last line without a line feed";
   ASSERT_TRUE(Open(text));
-  if (kind != FileKind::kSmall) Post(app::CmdSetTailing, 1);
+  if (kind != FileKind::kSmall) Post(viewer::CmdSetTailing, 1);
 
   std::thread feeder([&, s = rng()] { Feeder(s); });
   std::thread poster([&, s = rng()] { Poster(s); });

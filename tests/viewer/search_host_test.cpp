@@ -40,7 +40,7 @@ TEST_F(SearchHostTest, HitIsCentredOnlyWhenOutsideTheTextArea) {
 TEST_F(SearchHostTest, InHexModeTheHexLineOfTheHitIsShown) {
   ASSERT_TRUE(Open(NumberedLines(1000)));  // text line i starts at byte 10 * i
   WaitForScan();
-  Post(app::CmdToggleHex);
+  Post(viewer::CmdToggleHex);
   Settle();
   ASSERT_TRUE(View().hex);
   const std::uint64_t bytesPerLine = View().hexSource->BytesPerLine();

@@ -24,9 +24,9 @@ class SettingsApplyTest : public ViewerFixture {
   // The queued command codes other than the redraws, emptying the queue.
   std::vector<std::int32_t> Drain() {
     std::vector<std::int32_t> codes;
-    app::ViewerCommand command;
+    viewer::ViewerCommand command;
     while (viewer.queue.Pop(&command))
-      if (command.code != app::CmdRedrawText && command.code != app::CmdRedrawInfo) codes.push_back(command.code);
+      if (command.code != viewer::CmdRedrawText && command.code != viewer::CmdRedrawInfo) codes.push_back(command.code);
     return codes;
   }
   // New values over nothing: only what the test sets.
@@ -41,16 +41,16 @@ TEST_F(SettingsApplyTest, ApplyingTheCurrentSettingsChangesNothing) {
 }
 
 TEST_F(SettingsApplyTest, ANewSizeIsQueuedFirstAndTheWindowFitted) {
-  viewer.queue.Post(app::CmdLineDown);
+  viewer.queue.Post(viewer::CmdLineDown);
   const std::size_t before = window.Calls().size();
   settings::SettingsHeap changes = Changes();
   changes.SetInt("Width", 100);
   changes.SetInt("Height", 30);
   ApplySettings(viewer, changes);
-  app::ViewerCommand first;
+  viewer::ViewerCommand first;
   ASSERT_TRUE(viewer.queue.Pop(&first));
-  ASSERT_EQ(first.code, app::CmdResize);
-  const auto* record = first.PayloadAs<app::ResizeRecord>();
+  ASSERT_EQ(first.code, viewer::CmdResize);
+  const auto* record = first.PayloadAs<viewer::ResizeRecord>();
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->columns, 100);
   EXPECT_EQ(record->rows, 30);
@@ -69,7 +69,7 @@ TEST_F(SettingsApplyTest, WrapAndTabSizeArePostedOnlyWhenTheyDiffer) {
   changes.SetInt("WrapText", 1);
   changes.SetInt("TabSize", 3);
   ApplySettings(viewer, changes);
-  EXPECT_EQ(Drain(), (std::vector<std::int32_t>{app::CmdSetWrap, app::CmdSetTabSize}));
+  EXPECT_EQ(Drain(), (std::vector<std::int32_t>{viewer::CmdSetWrap, viewer::CmdSetTabSize}));
 }
 
 TEST_F(SettingsApplyTest, AGranularityChangeRereadsOnce) {
@@ -78,7 +78,7 @@ TEST_F(SettingsApplyTest, AGranularityChangeRereadsOnce) {
   changes.SetInt("SeekGranularityLog2", granularity + 1);
   ApplySettings(viewer, changes);
   EXPECT_EQ(viewer.settings.GetInt("SeekGranularityLog2"), static_cast<std::int32_t>(granularity + 1));
-  EXPECT_EQ(Drain(), std::vector<std::int32_t>{app::CmdReread});
+  EXPECT_EQ(Drain(), std::vector<std::int32_t>{viewer::CmdReread});
 
   ApplySettings(viewer, changes);  // Apply again without a change
   EXPECT_TRUE(Drain().empty());
@@ -88,7 +88,7 @@ TEST_F(SettingsApplyTest, AGranularityChangeRereadsOnce) {
   ApplySettings(viewer, changes);
   changes.SetInt("SeekGranularityLog2", granularity);
   ApplySettings(viewer, changes);
-  EXPECT_EQ(Drain(), std::vector<std::int32_t>{app::CmdReread});
+  EXPECT_EQ(Drain(), std::vector<std::int32_t>{viewer::CmdReread});
 }
 
 TEST_F(SettingsApplyTest, TailIntervalUsesTheUnit) {

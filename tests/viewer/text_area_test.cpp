@@ -28,7 +28,7 @@ class TextArea : public ViewerFixture {
   }
   engine::CellColors ColorsAt(int x, int y) { return console->CellColorsAt(x, y); }
   void DrainQueue() {
-    app::ViewerCommand command;
+    viewer::ViewerCommand command;
     while (viewer.queue.Pop(&command)) {
     }
   }
@@ -205,7 +205,7 @@ TEST_F(TextArea, MissingRowsAskForARedrawOnlyWhileTheScanRuns) {
   OpenText("one\ntwo\n", 40, 10);
   DrainQueue();
   Draw();
-  EXPECT_FALSE(viewer.queue.Contains(app::CmdRedrawText));
+  EXPECT_FALSE(viewer.queue.Contains(viewer::CmdRedrawText));
 
   SlowReads(30);
   std::string big;
@@ -215,7 +215,7 @@ TEST_F(TextArea, MissingRowsAskForARedrawOnlyWhileTheScanRuns) {
   View().topLine = 1000000;  // far beyond what the scan has found yet
   DrainQueue();
   Draw();
-  EXPECT_TRUE(viewer.queue.Contains(app::CmdRedrawText));
+  EXPECT_TRUE(viewer.queue.Contains(viewer::CmdRedrawText));
   EXPECT_EQ(Row(1), "");
 }
 

@@ -26,7 +26,7 @@ ViewerFixture::ViewerFixture() {
 }
 
 ViewerFixture::~ViewerFixture() {
-  if (started && viewer.view) app::EndFileView(viewer);
+  if (started && viewer.view) viewer::EndFileView(viewer);
   SetOpenFileHook(nullptr);
 }
 
@@ -58,7 +58,7 @@ bool ViewerFixture::OpenPath(const std::string& fileArgument, int cols, int rows
   start.viewer = &viewer;
   viewer.settings.SetInt("Width", static_cast<std::uint32_t>(cols));
   viewer.settings.SetInt("Height", static_cast<std::uint32_t>(rows));
-  started = app::BeginFileView(viewer, start, false);
+  started = viewer::BeginFileView(viewer, start, false);
   return started;
 }
 
@@ -79,12 +79,12 @@ void ViewerFixture::WaitForScan() {
 }
 
 void ViewerFixture::Pass(int n) {
-  for (int i = 0; i < n && !viewer.quitRequested; ++i) app::LoopPass(viewer, loop);
+  for (int i = 0; i < n && !viewer.quitRequested; ++i) viewer::LoopPass(viewer, loop);
 }
 
 void ViewerFixture::Settle(int maxPasses) {
   for (int i = 0; i < maxPasses && !viewer.quitRequested; ++i) {
-    app::LoopPass(viewer, loop);
+    viewer::LoopPass(viewer, loop);
     if (viewer.queue.Size() == 0 && !viewer.infoDirty && !viewer.textDirty &&
         !View().search.searching && View().textSource->IsComplete() && console->InputEmpty() &&
         !viewer.scrollPending && viewer.loopCount > 10)

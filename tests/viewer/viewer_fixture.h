@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/file_view.h"
-#include "app/viewer.h"
+#include "viewer/file_view.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 #include "console/null_output_driver.h"
 #include "support/temp_dir.h"
@@ -62,16 +62,16 @@ class ViewerFixture : public ::testing::Test {
   std::string Row(int y);
   // The text rows (1 .. rows - 2), trailing spaces removed.
   std::vector<std::string> TextRows();
-  app::FileView& View() { return *viewer.view; }
+  viewer::FileView& View() { return *viewer.view; }
 
   test::TempDir dir;
   std::string filePath;
   FakeWindow window;
   PaintingDriver driver;
   std::unique_ptr<console::Console> console;
-  app::Viewer viewer;
-  app::ViewerStart start;
-  app::LoopState loop;
+  viewer::Viewer viewer;
+  viewer::ViewerStart start;
+  viewer::LoopState loop;
   bool started = false;
 };
 

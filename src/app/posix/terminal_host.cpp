@@ -9,7 +9,7 @@
 #include <exception>
 #include <thread>
 
-#include "app/file_view.h"
+#include "viewer/file_view.h"
 #include "app/posix/exit_cleanup.h"
 #include "console/console.h"
 #include "console/term/terminal_input_driver.h"
@@ -20,6 +20,9 @@
 #include "viewer/input_bindings.h"
 
 namespace orvane::app::posix {
+
+// The viewer's core: its commands, the file view and the Viewer this program hosts.
+using namespace orvane::viewer;
 
 namespace {
 

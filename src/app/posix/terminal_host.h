@@ -20,7 +20,7 @@
 #include "app/posix/stdin_capture.h"
 #include "app/posix/terminal_screen.h"
 #include "app/posix/terminal_window.h"
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 namespace orvane::console {
 class Console;
@@ -82,7 +82,7 @@ class TerminalHost {
   void StopAll();
 
   TerminalScreen screen_;
-  Viewer viewer_;
+  viewer::Viewer viewer_;
   TerminalWindow window_;
   std::unique_ptr<console::Console> console_;
   std::unique_ptr<console::TerminalOutputDriver> output_;

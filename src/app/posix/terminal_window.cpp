@@ -6,15 +6,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/file_view.h"
+#include "viewer/file_view.h"
 #include "app/posix/editor_launch.h"
 #include "app/posix/modal_box.h"
 #include "app/posix/terminal_host.h"
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "console/console.h"
 #include "viewer/prompt.h"
 
 namespace orvane::app::posix {
+
+// The viewer's core: its commands, the file view and the Viewer this program hosts.
+using namespace orvane::viewer;
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "viewer/window_services.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -22,7 +22,7 @@ class TerminalHost;
 
 class TerminalWindow : public viewer::WindowServices {
  public:
-  TerminalWindow(Viewer& viewer, TerminalHost& host) : viewer_(viewer), host_(host) {}
+  TerminalWindow(viewer::Viewer& viewer, TerminalHost& host) : viewer_(viewer), host_(host) {}
 
   void SetTitle(const std::string& title) override;
   void SetScrollBars(const viewer::ScrollBarInfo&, const viewer::ScrollBarInfo&) override {}
@@ -50,7 +50,7 @@ class TerminalWindow : public viewer::WindowServices {
   bool ChooseFile(const std::string& title, std::string* name) override;
   void ShowMessage(const std::string& text, const std::string& caption, viewer::MessageIcon icon) override;
   bool ShowTailingNotice(const std::string& text, bool checked) override;
-  void ShowUpdateNotice(const app::CommandPayload&) override {}
+  void ShowUpdateNotice(const viewer::CommandPayload&) override {}
 
   int LaunchEditor(const std::string& program, const std::string& parameters) override;
   bool LaunchNewWindow(const std::string& commandLine) override;
@@ -60,7 +60,7 @@ class TerminalWindow : public viewer::WindowServices {
  private:
   void Status(const std::string& text);
 
-  Viewer& viewer_;
+  viewer::Viewer& viewer_;
   TerminalHost& host_;
   std::atomic<bool> wide_{false};
   bool topmostNoted_ = false;       // the status said so once for the current request

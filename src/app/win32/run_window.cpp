@@ -7,8 +7,8 @@
 #include <exception>
 #include <memory>
 
-#include "app/file_view.h"
-#include "app/viewer.h"
+#include "viewer/file_view.h"
+#include "viewer/viewer.h"
 #include "app/win32/command_line.h"
 #include "app/win32/screen_dump.h"
 #include "app/win32/stdin_capture.h"
@@ -21,6 +21,9 @@
 #include "viewer/win32/win32_window.h"
 
 namespace orvane::app::win32 {
+
+// The viewer's core: its commands, the file view and the Viewer this program hosts.
+using namespace orvane::viewer;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "viewer/engine_config.h"
 #include "viewer/input_bindings.h"
 
@@ -26,10 +26,10 @@ struct ViewFlags {
   std::uint32_t parserIndex = 0;
 };
 
-ViewFlags ReadViewFlags(app::Viewer& viewer) {
+ViewFlags ReadViewFlags(viewer::Viewer& viewer) {
   ViewFlags flags;
   std::lock_guard<std::mutex> hold(viewer.viewLock);
-  const app::FileView* view = viewer.view.get();
+  const viewer::FileView* view = viewer.view.get();
   if (!view) return flags;
   flags.present = true;
   flags.wrap = view->wrap;
@@ -52,7 +52,7 @@ void Enable(HMENU bar, int id, bool on) {
   EnableMenuItem(bar, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_ENABLED : (MF_DISABLED | MF_GRAYED)));
 }
 
-void RebuildParsersMenu(HMENU bar, app::Viewer& viewer, const ViewFlags& flags) {
+void RebuildParsersMenu(HMENU bar, viewer::Viewer& viewer, const ViewFlags& flags) {
   HMENU parsers = GetSubMenu(bar, kParsersMenuPosition);
   if (!parsers) return;
   while (GetMenuItemCount(parsers) > 0) DeleteMenu(parsers, 0, MF_BYPOSITION);
@@ -70,7 +70,7 @@ void RebuildParsersMenu(HMENU bar, app::Viewer& viewer, const ViewFlags& flags) 
 
 }  // namespace
 
-void UpdateMenu(HMENU bar, app::Viewer& viewer, bool selecting, bool clipboardHasText) {
+void UpdateMenu(HMENU bar, viewer::Viewer& viewer, bool selecting, bool clipboardHasText) {
   if (!bar) return;
   const ViewFlags flags = ReadViewFlags(viewer);
   const settings::SettingsHeap& settings = viewer.settings;

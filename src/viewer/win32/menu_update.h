@@ -8,7 +8,7 @@
 #pragma once
 #include <windows.h>
 
-namespace orvane::app {
+namespace orvane::viewer {
 struct Viewer;
 }
 
@@ -18,6 +18,6 @@ namespace orvane::viewer::win32 {
 inline constexpr int kParsersMenuPosition = 4;
 
 // selecting: the output driver holds a mouse selection; clipboardHasText: CF_TEXT is available.
-void UpdateMenu(HMENU bar, app::Viewer& viewer, bool selecting, bool clipboardHasText);
+void UpdateMenu(HMENU bar, viewer::Viewer& viewer, bool selecting, bool clipboardHasText);
 
 }  // namespace orvane::viewer::win32

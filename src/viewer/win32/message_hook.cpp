@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/file_view.h"
-#include "app/viewer.h"
+#include "viewer/file_view.h"
+#include "viewer/viewer.h"
 #include "console/gdi/gdi_console.h"
 #include "viewer/input_bindings.h"
 #include "viewer/win32/menu_update.h"
@@ -24,20 +24,20 @@ namespace {
 constexpr int kDefaultWheelLines = 3;
 constexpr int kPageWheelLines = 121;
 
-console::GDICons* Console(app::Viewer& viewer) { return dynamic_cast<console::GDICons*>(viewer.console); }
+console::GDICons* Console(viewer::Viewer& viewer) { return dynamic_cast<console::GDICons*>(viewer.console); }
 
-console::GdiOutputDriver* Driver(app::Viewer& viewer) {
+console::GdiOutputDriver* Driver(viewer::Viewer& viewer) {
   console::GDICons* console = Console(viewer);
   return console ? console->GetGdiDriver() : nullptr;
 }
 
-Win32Window* Chrome(app::Viewer& viewer) { return dynamic_cast<Win32Window*>(viewer.window); }
+Win32Window* Chrome(viewer::Viewer& viewer) { return dynamic_cast<Win32Window*>(viewer.window); }
 
 void StopTimer(HWND window) { KillTimer(window, kTickTimerId); }
 
 void StartTimer(HWND window) { SetTimer(window, kTickTimerId, kTickPeriodMs, nullptr); }
 
-void OnCommand(app::Viewer& viewer, HWND window, int id) {
+void OnCommand(viewer::Viewer& viewer, HWND window, int id) {
   switch (id) {
     case kMenuPreferences:
       // The preferences dialog runs with the tick stopped.
@@ -56,12 +56,12 @@ void OnCommand(app::Viewer& viewer, HWND window, int id) {
   }
 }
 
-void Quit(app::Viewer& viewer, HWND window) {
+void Quit(viewer::Viewer& viewer, HWND window) {
   StopTimer(window);
-  viewer.queue.Post(app::CmdQuit);
+  viewer.queue.Post(viewer::CmdQuit);
 }
 
-void OnWheel(app::Viewer& viewer, WPARAM wParam) {
+void OnWheel(viewer::Viewer& viewer, WPARAM wParam) {
   UINT lines = 0;
   int perNotch = kDefaultWheelLines;
   if (SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0) && lines != 0)
@@ -71,18 +71,18 @@ void OnWheel(app::Viewer& viewer, WPARAM wParam) {
   WheelCommands(viewer, delta, perNotch, (keys & (MK_SHIFT | MK_RBUTTON)) != 0);
 }
 
-void OnTimer(app::Viewer& viewer) {
+void OnTimer(viewer::Viewer& viewer) {
   if (auto* driver = Driver(viewer)) driver->DrawCursor();
-  app::TimerTick(viewer);
+  viewer::TimerTick(viewer);
 }
 
-void OnDropFiles(app::Viewer& viewer, HDROP drop) {
+void OnDropFiles(viewer::Viewer& viewer, HDROP drop) {
   const UINT length = DragQueryFileA(drop, 0, nullptr, 0);
   if (length > 0) {
     std::vector<char> name(length + 1, '\0');
     DragQueryFileA(drop, 0, name.data(), length + 1);
-    viewer.queue.Post(app::ViewerCommand(app::CmdOpenHere, 0, 0, 0, 0,
-                                         std::make_unique<app::TextPayload>(std::string(name.data()))));
+    viewer.queue.Post(viewer::ViewerCommand(viewer::CmdOpenHere, 0, 0, 0, 0,
+                                         std::make_unique<viewer::TextPayload>(std::string(name.data()))));
   }
   DragFinish(drop);
 }
@@ -95,18 +95,18 @@ std::int32_t TrackPosition(HWND window, int bar) {
   return si.nTrackPos;
 }
 
-void OnVerticalScroll(app::Viewer& viewer, HWND window, int code) {
-  app::CommandQueue& queue = viewer.queue;
+void OnVerticalScroll(viewer::Viewer& viewer, HWND window, int code) {
+  viewer::CommandQueue& queue = viewer.queue;
   switch (code) {
-    case SB_LINEUP: queue.Post(app::CmdLineUp); break;
-    case SB_LINEDOWN: queue.Post(app::CmdLineDown); break;
-    case SB_PAGEUP: queue.Post(app::CmdPageUp); break;
-    case SB_PAGEDOWN: queue.Post(app::CmdPageDown); break;
-    case SB_BOTTOM: queue.Post(app::CmdEnd); break;
+    case SB_LINEUP: queue.Post(viewer::CmdLineUp); break;
+    case SB_LINEDOWN: queue.Post(viewer::CmdLineDown); break;
+    case SB_PAGEUP: queue.Post(viewer::CmdPageUp); break;
+    case SB_PAGEDOWN: queue.Post(viewer::CmdPageDown); break;
+    case SB_BOTTOM: queue.Post(viewer::CmdEnd); break;
     case SB_THUMBTRACK: {
       const Win32Window* chrome = Chrome(viewer);
       const std::uint64_t line = ThumbTarget(TrackPosition(window, SB_VERT), chrome ? chrome->VerticalShift() : 0);
-      queue.PostFront(app::ViewerCommand::With64(app::CmdSetTopLine, line));
+      queue.PostFront(viewer::ViewerCommand::With64(viewer::CmdSetTopLine, line));
       viewer.pendingEnd = false;
       break;
     }
@@ -114,18 +114,18 @@ void OnVerticalScroll(app::Viewer& viewer, HWND window, int code) {
   }
 }
 
-void OnHorizontalScroll(app::Viewer& viewer, HWND window, int code) {
-  app::CommandQueue& queue = viewer.queue;
+void OnHorizontalScroll(viewer::Viewer& viewer, HWND window, int code) {
+  viewer::CommandQueue& queue = viewer.queue;
   switch (code) {
-    case SB_LINELEFT: queue.Post(app::CmdColumnLeft); break;
-    case SB_LINERIGHT: queue.Post(app::CmdColumnRight); break;
-    case SB_PAGELEFT: queue.Post(app::CmdPageLeft); break;
-    case SB_PAGERIGHT: queue.Post(app::CmdPageRight); break;
+    case SB_LINELEFT: queue.Post(viewer::CmdColumnLeft); break;
+    case SB_LINERIGHT: queue.Post(viewer::CmdColumnRight); break;
+    case SB_PAGELEFT: queue.Post(viewer::CmdPageLeft); break;
+    case SB_PAGERIGHT: queue.Post(viewer::CmdPageRight); break;
     case SB_THUMBTRACK: {
       const Win32Window* chrome = Chrome(viewer);
       const std::uint64_t column =
           ThumbTarget(TrackPosition(window, SB_HORZ), chrome ? chrome->HorizontalShift() : 0);
-      queue.Post(app::CmdSetColumn, static_cast<std::uint32_t>(column));
+      queue.Post(viewer::CmdSetColumn, static_cast<std::uint32_t>(column));
       viewer.pendingEnd = false;
       break;
     }
@@ -142,7 +142,7 @@ bool FrameSize(HWND window, int* width, int* height) {
   return true;
 }
 
-void OnSizing(app::Viewer& viewer, HWND window, int edge, RECT* rect) {
+void OnSizing(viewer::Viewer& viewer, HWND window, int edge, RECT* rect) {
   SetTopmost(window, viewer.alwaysOnTop);
   console::GdiOutputDriver* driver = Driver(viewer);
   CellFrame frame;
@@ -153,7 +153,7 @@ void OnSizing(app::Viewer& viewer, HWND window, int edge, RECT* rect) {
   *rect = RECT{snapped.left, snapped.top, snapped.right, snapped.bottom};
 }
 
-void OnSize(app::Viewer& viewer, HWND window, WPARAM kind) {
+void OnSize(viewer::Viewer& viewer, HWND window, WPARAM kind) {
   SetTopmost(window, viewer.alwaysOnTop);
   if (kind != SIZE_RESTORED && kind != SIZE_MAXIMIZED) return;
   console::GdiOutputDriver* driver = Driver(viewer);
@@ -162,20 +162,20 @@ void OnSize(app::Viewer& viewer, HWND window, WPARAM kind) {
   const bool maximized = kind == SIZE_MAXIMIZED;
   const GridFit fit = FitGridToClient(client.right - client.left, client.bottom - client.top, driver->CellWidth(),
                                       driver->CellHeight(), maximized);
-  auto record = std::make_unique<app::ResizeRecord>();
+  auto record = std::make_unique<viewer::ResizeRecord>();
   record->columns = fit.columns;
   record->rows = fit.rows;
   record->extraColumn = fit.extraColumn;
   record->extraRow = fit.extraRow;
   record->maximized = maximized;
   // Also while a prompt holds the queue: a resize must not be lost.
-  viewer.queue.ReplaceAtFrontEvenIfSuspended(app::ViewerCommand(app::CmdResize, 0, 0, 0, 0, std::move(record)));
+  viewer.queue.ReplaceAtFrontEvenIfSuspended(viewer::ViewerCommand(viewer::CmdResize, 0, 0, 0, 0, std::move(record)));
 }
 
 }  // namespace
 
 bool ViewerMessageHook(void* hookData, LRESULT* result, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* viewer = static_cast<app::Viewer*>(hookData);
+  auto* viewer = static_cast<viewer::Viewer*>(hookData);
   if (!viewer) return false;
   *result = 0;
   switch (message) {
@@ -201,8 +201,8 @@ bool ViewerMessageHook(void* hookData, LRESULT* result, HWND window, UINT messag
       StopTimer(window);
       return false;
     case kRedrawMessage:
-      viewer->queue.Post(app::CmdRedrawText);
-      viewer->queue.Post(app::CmdRedrawInfo);
+      viewer->queue.Post(viewer::CmdRedrawText);
+      viewer->queue.Post(viewer::CmdRedrawInfo);
       return false;
     case WM_ENTERMENULOOP: {
       console::GdiOutputDriver* driver = Driver(*viewer);

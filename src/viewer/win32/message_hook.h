@@ -5,7 +5,7 @@
 // thread, runs the 100 ms timer tick, and brings the menu up to date before it opens.
 //
 // Threads: the window thread only. It talks to the viewer thread by posting commands; what it
-// reads directly is listed in app/viewer.h.
+// reads directly is listed in viewer/viewer.h.
 #pragma once
 #include <windows.h>
 
@@ -18,7 +18,7 @@ inline constexpr UINT kTickPeriodMs = 100;
 // The message another program may post to have the window redrawn.
 inline constexpr UINT kRedrawMessage = WM_USER + 2000;
 
-// viewer: the app::Viewer (the console's hook data). True when the message is handled and the
+// viewer: the viewer::Viewer (the console's hook data). True when the message is handled and the
 // window procedure is to return *result.
 bool ViewerMessageHook(void* viewer, LRESULT* result, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -126,7 +126,7 @@ bool Win32Window::ShowTailingNotice(const std::string& text, bool checked) {
   return win32::ShowTailingNotice(window_, text, checked);
 }
 
-void Win32Window::ShowUpdateNotice(const app::CommandPayload&) {
+void Win32Window::ShowUpdateNotice(const viewer::CommandPayload&) {
   // The update checker posts no notices in this program yet.
 }
 

@@ -59,7 +59,7 @@ class Win32Window : public WindowServices {
   bool ChooseFile(const std::string& title, std::string* name) override;
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   bool ShowTailingNotice(const std::string& text, bool checked) override;
-  void ShowUpdateNotice(const app::CommandPayload& record) override;
+  void ShowUpdateNotice(const viewer::CommandPayload& record) override;
 
   int LaunchEditor(const std::string& program, const std::string& parameters) override;
   bool LaunchNewWindow(const std::string& commandLine) override;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 namespace orvane::viewer::win32 {
 
@@ -26,8 +26,8 @@ PixelRect SnapSizingRect(int edge, const PixelRect& proposed, const CellFrame& f
   // The window's own measure counts both edge pixels.
   const int width = proposed.right - proposed.left + 1;
   const int height = proposed.bottom - proposed.top + 1;
-  const int columns = std::max((width - frame.frameWidth) / cellWidth, app::kMinWindowColumns);
-  const int rows = std::max((height - frame.frameHeight) / cellHeight, app::kMinWindowRows);
+  const int columns = std::max((width - frame.frameWidth) / cellWidth, viewer::kMinWindowColumns);
+  const int rows = std::max((height - frame.frameHeight) / cellHeight, viewer::kMinWindowRows);
   const int snappedWidth = columns * cellWidth + frame.frameWidth;
   const int snappedHeight = rows * cellHeight + frame.frameHeight;
 

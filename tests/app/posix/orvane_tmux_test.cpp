@@ -20,7 +20,7 @@
 #error "ORVANE_PROGRAM must name the terminal program's binary"
 #endif
 
-namespace orvane::app::test {
+namespace orvane::viewer::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,4 +247,4 @@ TEST_F(OrvaneInTmux, AFileThatCannotBeOpenedIsReportedWithExitCodeOne) {
 }
 
 }  // namespace
-}  // namespace orvane::app::test
+}  // namespace orvane::viewer::test

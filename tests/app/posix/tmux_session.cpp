@@ -7,7 +7,7 @@
 #include "platform/clock.h"
 #include "support/command_output.h"
 
-namespace orvane::app::test {
+namespace orvane::viewer::test {
 
 namespace {
 
@@ -79,4 +79,4 @@ bool TmuxSession::WaitForText(const std::string& text, std::uint32_t timeoutMs) 
   return ok;
 }
 
-}  // namespace orvane::app::test
+}  // namespace orvane::viewer::test

@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace orvane::app::test {
+namespace orvane::viewer::test {
 
 bool TmuxAvailable();
 // The argument quoted for the shell.
@@ -44,4 +44,4 @@ class TmuxSession {
   std::string tmux_;  // "tmux -S socket -f /dev/null " with the environment cleaned
 };
 
-}  // namespace orvane::app::test
+}  // namespace orvane::viewer::test

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 #include "resources/resource.h"
 #include "viewer/engine_config.h"
 #include "viewer/input_bindings.h"
@@ -19,7 +19,7 @@ class MenuUpdate : public ::testing::Test {
   void SetUp() override {
     menu = LoadMenuA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINMENU));
     ASSERT_NE(menu, nullptr);
-    viewer.view = std::make_unique<app::FileView>();
+    viewer.view = std::make_unique<viewer::FileView>();
   }
   void TearDown() override {
     if (menu) DestroyMenu(menu);
@@ -34,7 +34,7 @@ class MenuUpdate : public ::testing::Test {
   }
 
   HMENU menu = nullptr;
-  app::Viewer viewer;
+  viewer::Viewer viewer;
 };
 
 TEST_F(MenuUpdate, TheResourceHasSixMenusWithTheirItems) {
@@ -48,7 +48,7 @@ TEST_F(MenuUpdate, TheResourceHasSixMenusWithTheirItems) {
 }
 
 TEST_F(MenuUpdate, CheckMarksFollowTheViewAndTheSettings) {
-  app::FileView& view = *viewer.view;
+  viewer::FileView& view = *viewer.view;
   view.wrap = true;
   view.hex = true;
   view.search.searchType = search::kSearchRegex;
@@ -77,7 +77,7 @@ TEST_F(MenuUpdate, CheckMarksFollowTheViewAndTheSettings) {
 TEST_F(MenuUpdate, SearchItemsForARunningAndAnIdleSearch) {
   const int blockedWhileRunning[] = {kMenuFind, kMenuFindNext, kMenuMatchCase, kMenuResetSearch,
                                      kMenuLiteral, kMenuBoolean, kMenuRegex};
-  app::FileView& view = *viewer.view;
+  viewer::FileView& view = *viewer.view;
   view.search.searchStringSet = true;
   view.search.searching = true;
   UpdateMenu(menu, viewer, false, false);

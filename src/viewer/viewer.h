@@ -19,7 +19,7 @@
 #include <mutex>
 #include <string>
 
-#include "app/command_queue.h"
+#include "viewer/command_queue.h"
 #include "search/search_state.h"
 #include "settings/options.h"
 #include "settings/var_heap.h"
@@ -38,7 +38,7 @@ namespace orvane::viewer {
 class WindowServices;
 }
 
-namespace orvane::app {
+namespace orvane::viewer {
 
 using settings::OptionMap;
 
@@ -136,4 +136,4 @@ struct Viewer {
   int Rows() const;
 };
 
-}  // namespace orvane::app
+}  // namespace orvane::viewer

@@ -1,4 +1,4 @@
-#include "app/file_view.h"
+#include "viewer/file_view.h"
 
 #include <array>
 
@@ -22,7 +22,7 @@
 #include "viewer/window_chrome.h"
 #include "viewer/window_services.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 
 namespace {
 
@@ -253,4 +253,4 @@ void TimerTick(Viewer& viewer) {
   }
 }
 
-}  // namespace orvane::app
+}  // namespace orvane::viewer

@@ -1,8 +1,8 @@
-#include "app/command_queue.h"
+#include "viewer/command_queue.h"
 
 #include <algorithm>
 
-namespace orvane::app {
+namespace orvane::viewer {
 
 namespace {
 template <class Deque>
@@ -106,4 +106,4 @@ bool CommandQueue::Contains(std::int32_t code) const {
   return FindCode(queue_, code) != queue_.end();
 }
 
-}  // namespace orvane::app
+}  // namespace orvane::viewer

@@ -1,11 +1,11 @@
-#include "app/command_queue.h"
+#include "viewer/command_queue.h"
 
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
-namespace orvane::app {
+namespace orvane::viewer {
 namespace {
 
 std::vector<std::int32_t> Drain(CommandQueue& q) {
@@ -109,4 +109,4 @@ TEST(CommandQueue, PostsFromManyThreadsAllArrive) {
 }
 
 }  // namespace
-}  // namespace orvane::app
+}  // namespace orvane::viewer

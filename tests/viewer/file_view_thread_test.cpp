@@ -6,13 +6,13 @@
 #include <chrono>
 #include <thread>
 
-#include "app/file_view.h"
+#include "viewer/file_view.h"
 #include "console/console.h"
 #include "console/null_output_driver.h"
 #include "support/temp_dir.h"
 #include "viewer/fake_window.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 namespace {
 
 using namespace std::chrono_literals;
@@ -112,4 +112,4 @@ TEST_F(FrontEnd, PerFileOptionWinsOverTheCommandLine) {
 }
 
 }  // namespace
-}  // namespace orvane::app
+}  // namespace orvane::viewer

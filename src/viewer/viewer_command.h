@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-namespace orvane::app {
+namespace orvane::viewer {
 
 enum CommandCode : std::int32_t {
   CmdQuit = 100,
@@ -105,4 +105,4 @@ struct ViewerCommand {
   T* PayloadAs() const { return dynamic_cast<T*>(p5.get()); }
 };
 
-}  // namespace orvane::app
+}  // namespace orvane::viewer

@@ -9,10 +9,10 @@
 #include <deque>
 #include <mutex>
 
-#include "app/viewer_command.h"
+#include "viewer/viewer_command.h"
 #include "platform/event.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 
 class CommandQueue {
  public:
@@ -56,4 +56,4 @@ class CommandQueue {
   platform::Event wake_;
 };
 
-}  // namespace orvane::app
+}  // namespace orvane::viewer

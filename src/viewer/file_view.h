@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 
 inline constexpr const char* kOpenErrorCaption = "Orvane File Open Error";
 
@@ -50,4 +50,4 @@ void EndFileView(Viewer& viewer);
 // posts tail updates. Safe against a file view that is ending.
 void TimerTick(Viewer& viewer);
 
-}  // namespace orvane::app
+}  // namespace orvane::viewer

@@ -1,4 +1,4 @@
-#include "app/viewer.h"
+#include "viewer/viewer.h"
 
 #include "console/console.h"
 #include "engine/block_file.h"
@@ -7,7 +7,7 @@
 #include "engine/line_parser.h"
 #include "settings/catalogue.h"
 
-namespace orvane::app {
+namespace orvane::viewer {
 
 FileView::FileView() = default;
 
@@ -29,4 +29,4 @@ Viewer::~Viewer() = default;
 int Viewer::Columns() const { return console ? console->Width() : 0; }
 int Viewer::Rows() const { return console ? console->Height() : 0; }
 
-}  // namespace orvane::app
+}  // namespace orvane::viewer
