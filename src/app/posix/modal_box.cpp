@@ -114,10 +114,11 @@ void DrawModalBox(console::Console& console, const ModalBox& box, bool checked) 
 
   PutText(console, left, top, topLine, width, box.colors);
   for (int i = 0; i < static_cast<int>(body.size()); ++i) {
-    const std::u16string row = std::u16string(1, kVertical) + u' ' + body[static_cast<std::size_t>(i)].substr(0, static_cast<std::size_t>(inner));
-    std::u16string padded = row + std::u16string(static_cast<std::size_t>(width - 1) - std::min(row.size(), static_cast<std::size_t>(width - 1)), u' ');
-    padded.back() = kVertical;
-    PutText(console, left, top + 1 + i, padded, width, box.colors);
+    // "│ " + the text padded to inner + " │": as wide as the frame.
+    std::u16string row = body[static_cast<std::size_t>(i)].substr(0, static_cast<std::size_t>(inner));
+    row.resize(static_cast<std::size_t>(inner), u' ');
+    row = std::u16string(1, kVertical) + u' ' + row + u' ' + kVertical;
+    PutText(console, left, top + 1 + i, row, width, box.colors);
   }
   PutText(console, left, top + height - 1, bottomLine, width, box.colors);
   // The whole grid: the console's output region may be narrower (a prompt's bottom row).
