@@ -98,15 +98,15 @@ bool ExecuteViewMode(CommandRun& run, const viewer::ViewerCommand& command) {
       return true;
     case viewer::CmdToggleFileInfo:
       viewer.fileInfoShown = !viewer.fileInfoShown;
-      viewer.queue.Post(viewer::CmdRedrawText);
+      PostRedrawBoth(viewer);  // a closing page leaves both bars to be drawn again
       return true;
     case viewer::CmdToggleHelp:
       viewer.helpPage = viewer.helpPage == 0 ? 1 : 0;
-      viewer.queue.Post(viewer::CmdRedrawText);
+      PostRedrawBoth(viewer);  // a closing page leaves both bars to be drawn again
       return true;
     case viewer::CmdNextHelpPage:
       viewer.helpPage = (viewer.helpPage + 1) % 4;  // pages 1..3, then the text again
-      viewer.queue.Post(viewer::CmdRedrawText);
+      PostRedrawBoth(viewer);  // a closing page leaves both bars to be drawn again
       return true;
     case viewer::CmdSelectParser:
       SelectParser(run, command.p1);

@@ -13,6 +13,7 @@
 #include "engine/file_lines_db.h"
 #include "engine/hex_line_source.h"
 #include "viewer/info_bars.h"
+#include "viewer/screen_cells.h"
 #include "viewer/text_area.h"
 #include "viewer/viewer_fixture.h"
 
@@ -96,13 +97,44 @@ TEST_F(Pages, HelpPageReplacesTheTextUnderItsHeader) {
   EXPECT_EQ(Row(0), "");  // the bars are not drawn again in a window this tall
 }
 
-TEST_F(Pages, LowWindowRedrawsTheBarsOverTheScrolledPage) {
-  OpenScanned("text line\n", 80, 12);
-  viewer.helpPage = 1;
-  DrawTextArea(viewer, 0, -1);
-  EXPECT_EQ(Row(0).substr(0, filePath.size() + 1), " " + filePath);
-  EXPECT_NE(Row(11).find("Next search from line 1."), std::string::npos) << Row(11);
-  EXPECT_EQ(Row(10), "                                         Press F1 for the next page of help ->");
+// In a window narrower than the page or lower than it, the page is cut at the grid's edges: no
+// line wraps, the grid never scrolls and the bars stay. Closing the page draws both bars again.
+TEST_F(Pages, PagesAreCutAtTheGridAndClosingThemRedrawsTheBars) {
+  struct Case {
+    int cols, rows;
+    std::int32_t toggle;
+  };
+  for (const Case& c : {Case{60, 24, viewer::CmdToggleHelp}, Case{80, 12, viewer::CmdToggleHelp},
+                        Case{45, 20, viewer::CmdToggleFileInfo}}) {
+    SCOPED_TRACE(std::to_string(c.cols) + " x " + std::to_string(c.rows));
+    OpenScanned("text line\n", c.cols, c.rows);
+    Settle();
+    const std::string topBar = Row(0), bottomBar = Row(c.rows - 1);
+    const unsigned scrolls = console->ScrollCount();
+    Post(c.toggle);
+    Settle();
+    EXPECT_EQ(console->ScrollCount(), scrolls);
+    EXPECT_EQ(Row(0), topBar);
+    EXPECT_EQ(Row(c.rows - 1), bottomBar);
+    EXPECT_EQ(Row(1), BannerLine().substr(0, std::min<std::size_t>(c.cols, BannerLine().size() - 1)));
+    if (c.toggle == viewer::CmdToggleHelp) {
+      const auto page = Lines(HelpPageText(1));
+      for (int y = 3; y <= c.rows - 2; ++y) {
+        const auto line = static_cast<std::size_t>(y - 3);
+        std::string expected = line < page.size() ? page[line].substr(0, static_cast<std::size_t>(c.cols)) : "";
+        expected.erase(expected.find_last_not_of(' ') + 1);
+        EXPECT_EQ(Row(y), expected) << "row " << y;
+      }
+    } else {
+      EXPECT_EQ(Row(5), (" Filename: " + filePath).substr(0, static_cast<std::size_t>(c.cols)));
+    }
+    // Whatever a page may have left in the top bar goes when it closes.
+    PutText(*console, 0, 0, c.cols - 1, "e ASCII junk", TextColors(viewer));
+    Post(c.toggle);
+    Settle();
+    EXPECT_EQ(Row(0), topBar);
+    EXPECT_EQ(Row(1), "text line");
+  }
 }
 
 TEST_F(Pages, FileInformationWinsOverHelpAndShowsSizesAndMemory) {
