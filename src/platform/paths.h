@@ -12,4 +12,10 @@ std::string DefaultHiveFolder();
 // The separator between the parts of a file path ('\\' on Windows, '/' elsewhere).
 char PathSeparator();
 
+// The path made absolute against the current folder (UTF-8), without resolving links and
+// without asking whether it exists. An absolute path starts with "/" (POSIX) or a drive or
+// two backslashes (Windows), so a program handed one never reads it as an option or a command. An
+// empty path, or one that cannot be made absolute, comes back unchanged.
+std::string AbsolutePath(const std::string& path);
+
 }  // namespace orvane::platform

@@ -9,6 +9,7 @@
 
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
+#include "platform/paths.h"
 #include "viewer/commands.h"
 #include "viewer/commands_internal.h"
 #include "viewer/engine_config.h"
@@ -158,7 +159,9 @@ void EditFile(CommandRun& run) {
   if (!window) return;
   const std::string program = viewer.settings.GetString("EditProgram");
   const std::string& fileName = run.view->fileName;
-  const int result = window->LaunchEditor(program, " \"" + fileName + "\"");
+  // The absolute path, so that no name (one starting with "-" or "+", say) reads as an option
+  // or a command to the editor.
+  const int result = window->LaunchEditor(program, " \"" + platform::AbsolutePath(fileName) + "\"");
   if (result > 32) return;
   window->ShowMessage(EditorErrorText(program, fileName, result), "Error", MessageIcon::kError);
 }

@@ -2,6 +2,8 @@
 // external editor and opening another file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/file_lines_db.h"
 #include "viewer/commands.h"
 #include "viewer/commands_test_util.h"
@@ -125,6 +127,26 @@ TEST_F(FileCommands, EditFileLaunchesTheEditorAndReportsFailure) {
   Post(viewer::CmdEditFile);
   Settle();
   EXPECT_TRUE(window.Called("ShowMessage Error: " + EditorErrorText("ed.exe", filePath, 32)));
+}
+
+// A file name is never read by the editor as an option or a command: it gets the absolute path.
+TEST_F(FileCommands, EditFileHandsTheEditorAnAbsolutePath) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  SetText("EditProgram", "ed.exe");
+  window.editorResult = 33;
+  for (const std::string name : {"-R", "+!touch PWNED"}) {
+    dir.Write(name, "text\n");
+    ASSERT_TRUE(OpenPath(name));
+    Settle();
+    Post(viewer::CmdEditFile);
+    Settle();
+    const std::string absolute = (std::filesystem::current_path() / name).string();
+    EXPECT_TRUE(window.Called("LaunchEditor ed.exe \"" + absolute + "\"")) << name;
+    viewer::EndFileView(viewer);
+  }
+  started = false;
+  std::filesystem::current_path(before);
 }
 
 TEST_F(FileCommands, OpenCancelledOnlyClearsTheStatusChosenQuitsForTheNextFile) {

@@ -58,4 +58,16 @@ std::string DefaultHiveFolder() {
 
 char PathSeparator() { return '/'; }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty() || path.front() == '/') return path;
+  std::vector<char> folder(4096);
+  while (!::getcwd(folder.data(), folder.size())) {
+    if (errno != ERANGE) return path;
+    folder.resize(folder.size() * 2);
+  }
+  std::string absolute = folder.data();
+  if (absolute.back() != '/') absolute += '/';
+  return absolute + (path.rfind("./", 0) == 0 ? path.substr(2) : path);
+}
+
 }  // namespace orvane::platform

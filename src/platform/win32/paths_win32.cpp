@@ -43,4 +43,16 @@ std::string DefaultHiveFolder() {
 
 char PathSeparator() { return '\\'; }
 
+std::string AbsolutePath(const std::string& path) {
+  if (path.empty()) return path;
+  const std::wstring wide = win32::Widen(path);
+  const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (needed == 0) return path;
+  std::wstring full(needed, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), needed, full.data(), nullptr);
+  if (length == 0 || length >= needed) return path;
+  full.resize(length);
+  return win32::Narrow(full);
+}
+
 }  // namespace orvane::platform

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <fstream>
 #include <sstream>
@@ -237,6 +238,43 @@ TEST_F(OrvaneInTmux, ShowsTheFileArgumentsInTurn) {
   tmux->Keys("Escape Escape");
   WaitText("second file B");
   EXPECT_TRUE(Has(Quit(), "EXIT=0"));
+}
+
+// Ctrl+E hands the editor the file's absolute path as one argument, whatever the name: never an
+// option ("-R"), a command ("+!cmd") or a name split at blanks, quotes or line feeds.
+TEST_F(OrvaneInTmux, TheEditorGetsTheAbsolutePathOfEveryName) {
+  const std::vector<std::string> names = {"-R", "+!touch PWNED", "two words.txt", "q\"uo'te", "new\nline"};
+  std::string arguments;
+  for (const auto& name : names) {
+    Write(name, "content of " + std::to_string(&name - names.data()) + "\n");
+    arguments += ShellQuote(name) + " ";
+  }
+  // The stand-in editor appends its argument count and arguments, each ended by a NUL.
+  const fs::path record = dir.path() / "editor-record";
+  const fs::path editor = Write("editor.sh", "#!/bin/sh\nprintf '%s\\0' \"$#\" \"$@\" >> " +
+                                                 ShellQuote(record.string()) + "\n");
+  fs::permissions(editor, fs::perms::owner_all);
+  ASSERT_TRUE(Start(arguments, 100, 30, "VISUAL=" + ShellQuote(editor.string()) + " "));
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    WaitText("content of " + std::to_string(i));
+    tmux->Keys("C-e");
+    Wait([&](const std::string&) {
+      std::ifstream in(record, std::ios::binary);
+      const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      return static_cast<std::size_t>(std::count(all.begin(), all.end(), '\0')) == 2 * (i + 1);
+    }, "the editor to run");
+    tmux->Keys("Escape Escape");
+  }
+  WaitText("MODES-END");
+  std::ifstream in(record, std::ios::binary);
+  std::vector<std::string> recorded;
+  for (std::string item; std::getline(in, item, '\0');) recorded.push_back(item);
+  ASSERT_EQ(recorded.size(), 2 * names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(recorded[2 * i], "1") << names[i];
+    EXPECT_EQ(recorded[2 * i + 1], (dir.path() / names[i]).string());
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "PWNED"));
 }
 
 TEST_F(OrvaneInTmux, AFileThatCannotBeOpenedIsReportedWithExitCodeOne) {
