@@ -127,7 +127,7 @@ int TerminalHost::Run(const CommandLine& commandLine, const std::string& program
 
   {
     std::lock_guard<std::mutex> hold(pendingLock_);
-    for (const auto& file : files) pending_.push_back({file, true});
+    for (const auto& file : files) pending_.push_back({file, true, false});
   }
   bool anyFailed = false;
   std::string lastShown;
@@ -140,17 +140,20 @@ int TerminalHost::Run(const CommandLine& commandLine, const std::string& program
       pending_.pop_front();
       queuedThisView_ = 0;
     }
-    openingFromCommandLine_ = next.fromCommandLine;
+    openErrorsToStderr_ = next.fromCommandLine || next.reopening;
     const bool opened = RunFileViewHere(next.argument, options);
     if (opened) lastShown = next.argument;
-    if (!opened && next.fromCommandLine) anyFailed = true;
+    if (!opened && (next.fromCommandLine || next.reopening)) anyFailed = true;
+    // The file shown before is gone as well: end as a failed open at start-up ends (its reason
+    // on standard error, exit code 1), never by asking again and again.
+    if (!opened && next.reopening) lastShown.clear();
     std::lock_guard<std::mutex> hold(pendingLock_);
     if (viewer_.openAnother) {
       viewer_.openAnother = false;
-      pending_.push_front({viewer_.nextFileName, false});
-    } else if (!opened && !next.fromCommandLine && !lastShown.empty()) {
+      pending_.push_front({viewer_.nextFileName, false, false});
+    } else if (!opened && !next.fromCommandLine && !next.reopening && !lastShown.empty()) {
       // A file chosen in the viewer that could not be opened: back to the one shown before.
-      pending_.push_front({lastShown, false});
+      pending_.push_front({lastShown, false, true});
     }
   }
 
@@ -244,7 +247,7 @@ void TerminalHost::ShowTooSmall(int columns, int rows) {
 void TerminalHost::QueueNext(const std::string& fileArgument) {
   std::lock_guard<std::mutex> hold(pendingLock_);
   // In the order queued, before the files that were waiting already.
-  pending_.insert(pending_.begin() + static_cast<std::ptrdiff_t>(queuedThisView_++), {fileArgument, false});
+  pending_.insert(pending_.begin() + static_cast<std::ptrdiff_t>(queuedThisView_++), {fileArgument, false, false});
 }
 
 void TerminalHost::NotifyFileViewEnded() {
@@ -279,7 +282,7 @@ void TerminalHost::ResumeAfterProgram() {
 }
 
 bool TerminalHost::RecordOpenError(const std::string& text) {
-  if (!openingFromCommandLine_) return false;
+  if (!openErrorsToStderr_) return false;
   openErrors_.push_back(text);
   return true;
 }

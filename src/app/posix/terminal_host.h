@@ -71,6 +71,8 @@ class TerminalHost {
   struct NextFile {
     std::string argument;
     bool fromCommandLine = false;
+    // The file shown before, opened again after a file chosen in the viewer failed to open.
+    bool reopening = false;
   };
 
   bool StartConsole(std::string* error);
@@ -97,7 +99,9 @@ class TerminalHost {
   std::mutex pendingLock_;
   std::deque<NextFile> pending_;  // guarded by pendingLock_
   std::size_t queuedThisView_ = 0;  // files QueueNext put at the front during this file view
-  std::atomic<bool> openingFromCommandLine_{false};
+  // True while a file of the command line, or the file shown before (reopening), is being
+  // opened: its open error goes to standard error at the end rather than into a box.
+  std::atomic<bool> openErrorsToStderr_{false};
   std::vector<std::string> openErrors_;  // viewer thread while a file view runs, host after
 };
 

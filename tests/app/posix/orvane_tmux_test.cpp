@@ -2,9 +2,13 @@
 // server and the tests read the screen. Settings, the index hive and temporary files live in
 // each test's own folder. Skipped where tmux is not installed.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -275,6 +279,34 @@ TEST_F(OrvaneInTmux, TheEditorGetsTheAbsolutePathOfEveryName) {
     EXPECT_EQ(recorded[2 * i + 1], (dir.path() / names[i]).string());
   }
   EXPECT_FALSE(fs::exists(dir.path() / "PWNED"));
+}
+
+// Ctrl+O on a file that cannot be opened goes back to the file shown before; when that one is
+// gone too, the program ends as a failed open at start-up does.
+TEST_F(OrvaneInTmux, EndsWithExitCodeOneWhenNeitherTheChosenNorThePreviousFileOpens) {
+  const fs::path shown = Write("shown.txt", "the first file\n");
+  // A socket: it exists (the prompt accepts it) but cannot be opened as a file.
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (dir.path() / "sock").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_TRUE(Start("shown.txt"));
+  WaitText("the first file");
+  fs::remove(shown);
+  tmux->Keys("C-o");
+  WaitText("Open:");
+  tmux->Text("sock");
+  tmux->Keys("Enter");
+  WaitText("Could not open file: sock");
+  tmux->Keys("Enter");
+  const std::string s = WaitText("MODES-END");
+  EXPECT_TRUE(Has(s, "EXIT=1")) << s;
+  EXPECT_TRUE(Has(s, "Could not open file: shown.txt")) << s;
+  ::close(listener);
 }
 
 TEST_F(OrvaneInTmux, AFileThatCannotBeOpenedIsReportedWithExitCodeOne) {
