@@ -115,6 +115,9 @@ const Setting kCatalogue[] = {
     Num("HexUseConstantWidth", "0", 0, 1),
     Text("Language", "English", "English"),
     Num("DoneFirstTime", "0", 0, 1),
+    // The most a capture of piped input (or of a FIFO) may write, in MB; 0: no cap beyond the
+    // free space it always leaves on the disk. At most 16 TiB.
+    Num("CaptureLimitMB", "0", 0, 16777216),
 };
 
 std::string DefaultText(const Setting& s) {

@@ -25,6 +25,10 @@ void CommandQueue::PostStatus(const std::string& text) {
     Post(ViewerCommand(CmdSetStatus, 0, 0, 0, 0, std::make_unique<TextPayload>(text)));
 }
 
+void CommandQueue::PostNotice(const std::string& text) {
+  Post(ViewerCommand(CmdSetStatus, kStatusNotice, 0, 0, 0, std::make_unique<TextPayload>(text)));
+}
+
 void CommandQueue::PostFront(ViewerCommand command) {
   std::lock_guard<std::mutex> hold(lock_);
   if (!Accepting()) return;

@@ -27,6 +27,9 @@ class CommandQueue {
   }
   // CmdSetStatus with a copy of text (empty text: no payload, the status is cleared).
   void PostStatus(const std::string& text);
+  // Shows text in the bottom bar for the rest of the file view, in front of the status (the
+  // front end's word about its source, such as a capture that stopped); "" removes it.
+  void PostNotice(const std::string& text);
   void PostFront(ViewerCommand command);
   // Overwrites a queued command with the same code in place, else appends.
   void PostOrReplace(ViewerCommand command);

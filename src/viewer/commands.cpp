@@ -44,9 +44,10 @@ bool ExecuteOther(CommandRun& run, const viewer::ViewerCommand& command) {
     case viewer::CmdSetStatus: {
       const auto* text = command.PayloadAs<viewer::TextPayload>();
       std::string message = text ? text->text : std::string();
+      std::string& shown = command.p1 == viewer::kStatusNotice ? viewer.notice : viewer.statusMessage;
       // A new status must reach the bottom bar even when nothing else redraws it.
-      if (message != viewer.statusMessage) viewer.infoDirty = true;
-      viewer.statusMessage = std::move(message);
+      if (message != shown) viewer.infoDirty = true;
+      shown = std::move(message);
       return true;
     }
     case viewer::CmdSaveSettings:

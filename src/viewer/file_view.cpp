@@ -46,6 +46,7 @@ void ResetViewerState(Viewer& viewer) {
   viewer.infoDirty = true;
   viewer.textDirty = true;
   viewer.statusMessage.clear();
+  viewer.notice.clear();
   const std::uint32_t now = platform::TickCount();
   viewer.lastEscTick = now - 1001;
   viewer.tailIntervalMs = 1000;

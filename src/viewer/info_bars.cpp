@@ -101,7 +101,9 @@ void WriteBottomBar(viewer::Viewer& viewer, const viewer::FileView& view, const 
   console::Console& console = *viewer.console;
   const int y = viewer.Rows() - 1;
   const int last = console.RegionRight();
-  int x = PutText(console, 1, y, last, viewer.statusMessage + " ", colors);
+  int x = 1;
+  if (!viewer.notice.empty()) x = PutText(console, x, y, last, "[" + viewer.notice + "] ", colors);
+  x = PutText(console, x, y, last, viewer.statusMessage + " ", colors);
   if (viewer.pendingEnd)
     x = PutText(console, x, y, last, "(Waiting for file scan to finish) ", colors);
   else if (view.textSource && !view.textSource->IsComplete())

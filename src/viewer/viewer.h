@@ -105,6 +105,7 @@ struct Viewer {
   bool quitRequested = false;
   std::atomic<bool> pendingEnd{false};  // End waits for the scan: "(Waiting for file scan ...)"
   std::string statusMessage;
+  std::string notice;  // the front end's lasting word in the bottom bar (PostNotice)
   std::int32_t loopCount = 0;
   bool infoDirty = false;
   bool textDirty = false;

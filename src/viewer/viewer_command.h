@@ -26,7 +26,7 @@ enum CommandCode : std::int32_t {
   CmdSetAlwaysOnTop = 215,   // p1 = on / off
   CmdRedrawText = 217,
   CmdRedrawInfo = 218,
-  CmdSetStatus = 219,        // p5 = text (TextPayload) or none for empty
+  CmdSetStatus = 219,        // p5 = text (TextPayload) or none for empty; p1 = kStatusNotice: the notice
   CmdSelectParser = 220,     // p1 = parser index
   CmdSetColumn = 223,        // p1 = horizontal offset
   CmdSaveSettings = 224,
@@ -68,6 +68,9 @@ enum CommandCode : std::int32_t {
 struct CommandPayload {
   virtual ~CommandPayload() = default;
 };
+
+// CmdSetStatus's p1 for the lasting notice in front of the status (CommandQueue::PostNotice).
+inline constexpr std::uint32_t kStatusNotice = 1;
 
 // A text for CmdSetStatus and CmdOpenHere.
 struct TextPayload : CommandPayload {

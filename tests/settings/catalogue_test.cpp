@@ -87,6 +87,7 @@ std::vector<Expected> ExpectedCatalogue() {
       {"HexUseConstantWidth", D, "0", 0, 1, 1},
       {"Language", S, "English", 0, 0, -1, false, "English"},
       {"DoneFirstTime", D, "0", 0, 1, 1},
+      {"CaptureLimitMB", D, "0", 0, 16777216, 1},
   };
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "platform/message_box.h"
 
@@ -13,10 +14,13 @@ namespace orvane::app::posix {
 
 namespace {
 
-// The registered file; g_path[0] == 0 means none. Written by the main thread only while no
-// signal handler can observe a half-written name (the handlers read it after a full write).
-char g_path[4096];
-volatile std::sig_atomic_t g_havePath = 0;
+// The registered files, one per slot; have[i] == 0 means slot i is free. Written by the owner
+// threads only while no signal handler can observe a half-written name (have[i] is set after
+// the name is complete and cleared before it changes).
+constexpr int kSlots = 8;
+char g_paths[kSlots][4096];
+volatile std::sig_atomic_t g_have[kSlots] = {};
+std::mutex g_slotLock;  // serialises Add and Forget (never taken by a handler)
 bool g_atexitRegistered = false;
 
 constexpr int kSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGABRT,
@@ -27,9 +31,11 @@ struct sigaction g_next[kSignalCount];  // what ran before this module's handler
 void (*g_restoreTerminal)() = nullptr;
 
 void UnlinkNow() {
-  if (g_havePath) {
-    g_havePath = 0;
-    ::unlink(g_path);
+  for (int i = 0; i < kSlots; ++i) {
+    if (g_have[i]) {
+      g_have[i] = 0;
+      ::unlink(g_paths[i]);
+    }
   }
 }
 
@@ -59,18 +65,29 @@ void FatalMessage(const char* text, const char* caption) {
 
 }  // namespace
 
-void SetFileToDeleteOnExit(const std::string& path) {
-  g_havePath = 0;
-  if (path.empty() || path.size() >= sizeof g_path) return;
-  std::memcpy(g_path, path.c_str(), path.size() + 1);
-  if (!g_atexitRegistered) {
-    std::atexit(OnExit);
-    g_atexitRegistered = true;
+int AddFileToDeleteOnExit(const std::string& path) {
+  if (path.empty() || path.size() >= sizeof g_paths[0]) return -1;
+  std::lock_guard<std::mutex> hold(g_slotLock);
+  for (int i = 0; i < kSlots; ++i) {
+    if (g_have[i]) continue;
+    std::memcpy(g_paths[i], path.c_str(), path.size() + 1);
+    if (!g_atexitRegistered) {
+      std::atexit(OnExit);
+      g_atexitRegistered = true;
+    }
+    g_have[i] = 1;
+    return i;
   }
-  g_havePath = 1;
+  return -1;
 }
 
-void DeleteFileToDeleteOnExit() { UnlinkNow(); }
+void ForgetFileToDeleteOnExit(int slot) {
+  if (slot < 0 || slot >= kSlots) return;
+  std::lock_guard<std::mutex> hold(g_slotLock);
+  g_have[slot] = 0;
+}
+
+void DeleteFilesToDeleteOnExit() { UnlinkNow(); }
 
 void InstallExitCleanupHandlers() {
   for (std::size_t i = 0; i < kSignalCount; ++i) {

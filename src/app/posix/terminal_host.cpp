@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <exception>
 #include <thread>
 
 #include "viewer/file_view.h"
 #include "app/posix/exit_cleanup.h"
+#include "app/posix/stream_source.h"
 #include "console/console.h"
 #include "console/term/terminal_input_driver.h"
 #include "console/term/terminal_output_driver.h"
@@ -27,6 +29,7 @@ using namespace orvane::viewer;
 namespace {
 
 constexpr std::uint32_t kTickMs = 100;
+constexpr std::uint64_t kCaptureLimitMaxMB = 16777216;  // the catalogue's maximum
 constexpr int kWheelNotch = 120;
 constexpr int kWheelLines = 3;
 
@@ -48,7 +51,56 @@ TerminalHost::~TerminalHost() {
 void TerminalHost::StopAll() {
   if (input_) input_->Stop();
   screen_.Leave();
-  capture_.Stop();
+  for (auto& capture : captures_) capture->Stop();
+}
+
+CaptureLimits TerminalHost::Limits(const settings::OptionMap& options) {
+  std::uint64_t megabytes = static_cast<std::uint32_t>(viewer_.settings.GetInt("CaptureLimitMB"));
+  const auto option = options.find("_CaptureLimitMB");
+  if (option != options.end()) megabytes = std::strtoull(option->second.c_str(), nullptr, 10);
+  CaptureLimits limits;
+  limits.maxBytes = std::min<std::uint64_t>(megabytes, kCaptureLimitMaxMB) << 20;
+  return limits;
+}
+
+StreamCapture* TerminalHost::StartCapture(int fd, const settings::OptionMap& options, std::string* error) {
+  auto capture = std::make_unique<StreamCapture>();
+  if (!capture->Start(fd, Limits(options), error)) return nullptr;
+  captures_.push_back(std::move(capture));
+  return captures_.back().get();
+}
+
+std::string TerminalHost::CaptureIfStream(const std::string& fileArgument, settings::OptionMap* fileOptions) {
+  std::string name;
+  settings::OptionMap glued;
+  settings::SplitFileArgument(fileArgument, &name, &glued);
+  if (!name.empty() && name.front() == '"') name.erase(0, 1);
+  if (!name.empty() && name.back() == '"') name.pop_back();
+  shownCapture_ = nullptr;
+  captureNoted_ = false;
+  for (auto& capture : captures_)
+    if (capture->FileName() == name) shownCapture_ = capture.get();
+  int fd = -1;
+  if (!shownCapture_ && OpenStreamSource(name, &fd)) {
+    std::string error;
+    shownCapture_ = StartCapture(fd, *fileOptions, &error);
+    ::close(fd);
+    // Not captured: the file reader refuses the name with its own message.
+    if (!shownCapture_) return fileArgument;
+  }
+  if (!shownCapture_) return fileArgument;
+  (*fileOptions)["tailing"] = "on";
+  (*fileOptions)["_DisableTailWarning"] = "1";
+  for (const auto& entry : glued) (*fileOptions)[entry.first] = entry.second;  // glued items win
+  return shownCapture_->FileName();
+}
+
+void TerminalHost::NoteStoppedCapture() {
+  if (!shownCapture_ || captureNoted_) return;
+  const CaptureStop reason = shownCapture_->StopReason();
+  if (reason == CaptureStop::kNone) return;
+  captureNoted_ = true;
+  viewer_.queue.PostNotice(CaptureStopNotice(reason, shownCapture_->BytesCaptured()));
 }
 
 bool TerminalHost::StartConsole(std::string* error) {
@@ -95,19 +147,26 @@ int TerminalHost::Run(const CommandLine& commandLine, const std::string& program
   }
   settings::OptionMap options = commandLine.options;
   std::vector<std::string> files = commandLine.files;
+  viewer_.settings.LoadFromRegistry();
   if (files.empty()) {
     if (::isatty(STDIN_FILENO)) {
       std::fputs(UsageText(programName).c_str(), stderr);
       return kExitUsage;
     }
     std::string error;
-    if (!capture_.Start(STDIN_FILENO, &error)) {
+    const StreamCapture* capture = StartCapture(STDIN_FILENO, options, &error);
+    if (!capture) {
       std::fprintf(stderr, "Orvane Pipe Error: %s\n", error.c_str());
       return kExitOpenFailed;
     }
-    files.push_back(capture_.FileName());
-    options["tailing"] = "on";
-    options["_DisableTailWarning"] = "1";
+    files.push_back(capture->FileName());
+    // The capture reads its own duplicate; with this one gone the writer learns when the
+    // capture stops reading (keys come from the terminal, not from standard input).
+    const int none = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (none >= 0) {
+      ::dup2(none, STDIN_FILENO);
+      ::close(none);
+    }
   }
 
   std::string error;
@@ -115,7 +174,6 @@ int TerminalHost::Run(const CommandLine& commandLine, const std::string& program
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.empty() ? "cannot create a pipe" : error.c_str());
     return kExitOpenFailed;
   }
-  viewer_.settings.LoadFromRegistry();
   viewer_.window = &window_;
   viewer_.minGridColumns = kTerminalMinColumns;
   viewer_.minGridRows = kTerminalMinRows;
@@ -141,8 +199,10 @@ int TerminalHost::Run(const CommandLine& commandLine, const std::string& program
       queuedThisView_ = 0;
     }
     openErrorsToStderr_ = next.fromCommandLine || next.reopening;
-    const bool opened = RunFileViewHere(next.argument, options);
-    if (opened) lastShown = next.argument;
+    settings::OptionMap fileOptions = options;
+    const std::string argument = CaptureIfStream(next.argument, &fileOptions);
+    const bool opened = RunFileViewHere(argument, fileOptions);
+    if (opened) lastShown = argument;
     if (!opened && (next.fromCommandLine || next.reopening)) anyFailed = true;
     // The file shown before is gone as well: end as a failed open at start-up ends (its reason
     // on standard error, exit code 1), never by asking again and again.
@@ -207,6 +267,7 @@ bool TerminalHost::RunFileViewHere(const std::string& fileArgument, const settin
     }
     if (fileViewEnded_) break;
     if (static_cast<std::int32_t>(platform::TickCount() - nextTick) >= 0) {
+      NoteStoppedCapture();
       TimerTick(viewer_);
       nextTick = platform::TickCount() + kTickMs;
     }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/posix/command_line.h"
-#include "app/posix/stdin_capture.h"
+#include "app/posix/stream_capture.h"
 #include "app/posix/terminal_screen.h"
 #include "app/posix/terminal_window.h"
 #include "viewer/viewer.h"
@@ -76,6 +76,16 @@ class TerminalHost {
   };
 
   bool StartConsole(std::string* error);
+  // The capture's limits from the settings and the options ("_CaptureLimitMB").
+  CaptureLimits Limits(const settings::OptionMap& options);
+  // For a stream (standard input, a pipe, a FIFO, a /proc file): starts its capture, or finds
+  // the one running, and returns the capture file's name with tailing added to *fileOptions.
+  // Anything else comes back unchanged. Remembers which capture the next file view shows.
+  std::string CaptureIfStream(const std::string& fileArgument, settings::OptionMap* fileOptions);
+  // Starts a capture of fd; null (with *error) when it could not start.
+  StreamCapture* StartCapture(int fd, const settings::OptionMap& options, std::string* error);
+  // Puts why the shown capture stopped into the bottom bar, once per file view.
+  void NoteStoppedCapture();
   // Runs one file view to its end; false when its file could not be opened.
   bool RunFileViewHere(const std::string& fileArgument, const settings::OptionMap& options);
   // Compares the terminal with the grid; posts CmdResize or shows the too-small notice.
@@ -89,7 +99,11 @@ class TerminalHost {
   std::unique_ptr<console::Console> console_;
   std::unique_ptr<console::TerminalOutputDriver> output_;
   std::unique_ptr<console::TerminalInputDriver> input_;
-  StdinCapture capture_;
+  // Every capture started, kept (and its file) until the end: the viewer may show any of them
+  // again. Host thread only.
+  std::vector<std::unique_ptr<StreamCapture>> captures_;
+  StreamCapture* shownCapture_ = nullptr;  // the capture the current file view shows, if any
+  bool captureNoted_ = false;              // its stop was put into the bottom bar
 
   std::atomic<bool> muted_{false};  // frames are dropped while the too-small notice shows
   std::atomic<bool> paused_{false};  // another program has the terminal: sizes are checked after

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,14 @@ bool WriteWholeFile(const std::string& path, const void* data, std::size_t size)
 
 bool RenameReplacing(const std::string& from, const std::string& to) {
   return posix::Syscalls().rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool DiskSpace(const std::string& folder, std::uint64_t* available, std::uint64_t* total) {
+  struct statvfs info {};
+  if (::statvfs(folder.c_str(), &info) != 0) return false;
+  *available = static_cast<std::uint64_t>(info.f_bavail) * info.f_frsize;
+  *total = static_cast<std::uint64_t>(info.f_blocks) * info.f_frsize;
+  return true;
 }
 
 bool TrySetCompression(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/error_text.h"
 #include "platform/file.h"
 #include "platform/posix/syscall_hooks.h"
 #include "platform/posix/time_posix.h"
@@ -39,21 +40,27 @@ bool ReadOnlyFile::Open(const std::string& path, OpenFlags flags, std::uint32_t*
   flags_ = flags;
   bypassesCache_ = false;
   int fd = -1;
+  // Without blocking: opening a FIFO nobody writes to (or a serial line waiting for its carrier)
+  // would otherwise wait for ever. The file's type decides afterwards.
+  const int how = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
   if (flags.noBuffering) {
-    fd = Syscalls().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT, 0);
+    fd = Syscalls().open(path.c_str(), how | O_DIRECT, 0);
     bypassesCache_ = fd >= 0;
   }
-  if (fd < 0) fd = Syscalls().open(path.c_str(), O_RDONLY | O_CLOEXEC, 0);
+  if (fd < 0) fd = Syscalls().open(path.c_str(), how, 0);
   if (fd < 0) {
     if (osError) *osError = static_cast<std::uint32_t>(errno);
     return false;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    // Only regular files have the size and the positioned reads the reader relies on.
     ::close(fd);
-    if (osError) *osError = EISDIR;
+    if (osError) *osError = S_ISDIR(st.st_mode) ? EISDIR : kErrorNotAFile;
     return false;
   }
+  const int status = ::fcntl(fd, F_GETFL, 0);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
   if (flags.sequential) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   if (flags.noBuffering && !bypassesCache_) ::posix_fadvise(fd, 0, 0, POSIX_FADV_NOREUSE);
   handle_ = fd;

@@ -32,6 +32,14 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+bool DiskSpace(const std::string& folder, std::uint64_t* available, std::uint64_t* total) {
+  ULARGE_INTEGER free{}, size{};
+  if (!GetDiskFreeSpaceExW(win32::Widen(folder).c_str(), &free, &size, nullptr)) return false;
+  *available = free.QuadPart;
+  *total = size.QuadPart;
+  return true;
+}
+
 bool TrySetCompression(const std::string& path) {
   // FSCTL_SET_COMPRESSION with COMPRESSION_FORMAT_DEFAULT, DeviceIoControl looked up at run
   // time; every failure only means the file stays uncompressed.

@@ -3,6 +3,7 @@
 // each test's own folder. Skipped where tmux is not installed.
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -48,7 +49,7 @@ std::string GeneratedLine(int n) {
 std::vector<fs::path> CaptureFiles(const fs::path& folder) {
   std::vector<fs::path> found;
   for (const auto& entry : fs::directory_iterator(folder))
-    if (entry.path().filename().string().rfind("orvane-stdin-", 0) == 0) found.push_back(entry.path());
+    if (entry.path().filename().string().rfind("orvane-capture-", 0) == 0) found.push_back(entry.path());
   return found;
 }
 
@@ -200,6 +201,50 @@ TEST_F(OrvaneInTmux, QuitsPromptlyWhileTheWriterKeepsThePipeOpen) {
   bool ok = false;
   const std::string s = tmux->WaitFor([](const std::string& e) { return Has(e, "QUIT-DONE"); }, &ok, 5000);
   EXPECT_TRUE(ok) << "the program did not end:\n" << s;
+  EXPECT_TRUE(CaptureFiles(dir.path() / "tmp").empty());
+}
+
+// Pipes and FIFOs named as files are captured like standard input; nothing waits for a writer.
+TEST_F(OrvaneInTmux, CapturesPipesAndFifosAndRefusesDevices) {
+  ASSERT_EQ(::mkfifo((dir.path() / "fifo").c_str(), 0600), 0);
+  // A FIFO nobody writes to: the program runs and ends at Esc Esc.
+  ASSERT_TRUE(Start("fifo"));
+  Wait([](const std::string& s) { return Has(s, "Next search from line"); }, "the viewer on the FIFO");
+  EXPECT_TRUE(Has(Quit(), "EXIT=0"));
+  EXPECT_TRUE(CaptureFiles(dir.path() / "tmp").empty());
+  tmux.reset();
+  tmux = std::make_unique<TmuxSession>(dir.path());
+
+  // A shell's process substitution, and a FIFO written to once the program reads it.
+  const std::string fifo = ShellQuote((dir.path() / "fifo").string());
+  ASSERT_TRUE(Start("'<(seq 101 110)' " + fifo + " ?_TailingInterval=1", 100, 30,
+                    "{ sleep 1; echo from-the-fifo > " + fifo + "; } & eval "));
+  WaitText("110");
+  tmux->Keys("Escape Escape");
+  Wait([](const std::string& s) { return Has(s, "from-the-fifo"); }, "the FIFO's line", 15000);
+  EXPECT_TRUE(Has(Quit(), "EXIT=0"));
+  EXPECT_TRUE(CaptureFiles(dir.path() / "tmp").empty());
+  tmux.reset();
+  tmux = std::make_unique<TmuxSession>(dir.path());
+
+  ASSERT_TRUE(Start("/dev/zero"));
+  const std::string s = WaitText("MODES-END");
+  EXPECT_TRUE(Has(s, "Could not open file: /dev/zero")) << s;
+  EXPECT_TRUE(Has(s, "Not a file but a device")) << s;
+  EXPECT_TRUE(Has(s, "EXIT=1")) << s;
+}
+
+// An endless input is captured up to the size cap; the bottom bar says so, what was captured
+// stays viewable and the writer is told that nobody reads any more.
+TEST_F(OrvaneInTmux, AnEndlessInputStopsAtTheCaptureCap) {
+  ASSERT_TRUE(Start("?_CaptureLimitMB=1", 100, 30, "yes endless | "));
+  Wait([](const std::string& s) { return Has(s, "Capture stopped at its size cap") && Has(s, "endless"); },
+       "the captured lines and the notice");
+  const auto files = CaptureFiles(dir.path() / "tmp");
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(fs::file_size(files[0]), 1u << 20);
+  // The shell reports after the whole pipeline: "yes" has ended too.
+  EXPECT_TRUE(Has(Quit(), "EXIT=0"));
   EXPECT_TRUE(CaptureFiles(dir.path() / "tmp").empty());
 }
 
