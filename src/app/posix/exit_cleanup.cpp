@@ -94,6 +94,9 @@ void InstallExitCleanupHandlers() {
     struct sigaction current {};
     sigaction(kSignals[i], nullptr, &current);
     if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == OnSignal) continue;
+    // A signal the process was told to ignore (SIGHUP under nohup) stays ignored: the end of
+    // the terminal is noticed by the key reader instead.
+    if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

@@ -119,6 +119,12 @@ bool TerminalHost::StartConsole(std::string* error) {
   input_->SetWheelHandler([this](bool up, bool shift) {
     viewer::WheelCommands(viewer_, up ? kWheelNotch : -kWheelNotch, kWheelLines, shift);
   });
+  // On the reader thread: only flags it and wakes the host's loop.
+  input_->SetLostHandler([this] {
+    terminalLost_ = true;
+    const char byte = 1;
+    (void)!::write(wakePipe_[1], &byte, 1);
+  });
   console_->SetOutputDriver(output_.get());
   console_->SetInputDriver(input_.get());
 
@@ -189,7 +195,7 @@ int TerminalHost::Run(const CommandLine& commandLine, const std::string& program
   }
   bool anyFailed = false;
   std::string lastShown;
-  for (;;) {
+  while (!terminalLost_) {
     NextFile next;
     {
       std::lock_guard<std::mutex> hold(pendingLock_);
@@ -219,6 +225,10 @@ int TerminalHost::Run(const CommandLine& commandLine, const std::string& program
 
   StopAll();
   for (const auto& text : openErrors_) std::fprintf(stderr, "%s\n", text.c_str());
+  if (terminalLost_) {
+    std::fprintf(stderr, "%s: the terminal went away\n", programName.c_str());
+    return kExitTerminalLost;
+  }
   return anyFailed ? kExitOpenFailed : kExitOk;
 }
 
@@ -254,8 +264,9 @@ bool TerminalHost::RunFileViewHere(const std::string& fileArgument, const settin
   while (!fileViewEnded_) {
     const std::uint32_t now = platform::TickCount();
     const int wait = static_cast<std::int32_t>(nextTick - now) > 0 ? static_cast<int>(nextTick - now) : 0;
-    pollfd fds[2] = {{screen_.ResizeFd(), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
-    ::poll(fds, 2, wait);
+    pollfd fds[3] = {{screen_.ResizeFd(), POLLIN, 0}, {wakePipe_[0], POLLIN, 0}, {screen_.JobControlFd(), POLLIN, 0}};
+    ::poll(fds, 3, wait);
+    if (fds[2].revents & POLLIN) HandleJobSignals();
     if (fds[0].revents & POLLIN) {
       screen_.DrainResize();
       CheckTerminalSize(false);
@@ -265,6 +276,7 @@ bool TerminalHost::RunFileViewHere(const std::string& fileArgument, const settin
       while (::read(wakePipe_[0], buffer, sizeof buffer) > 0) {
       }
     }
+    if (terminalLost_) EndForLostTerminal();
     if (fileViewEnded_) break;
     if (static_cast<std::int32_t>(platform::TickCount() - nextTick) >= 0) {
       NoteStoppedCapture();
@@ -293,6 +305,46 @@ void TerminalHost::CheckTerminalSize(bool force) {
     // Also while a prompt holds the queue: the resize must not be lost.
     viewer_.queue.ReplaceAtFrontEvenIfSuspended(ViewerCommand(CmdResize, 0, 0, 0, 0, std::move(record)));
   }
+}
+
+void TerminalHost::HandleJobSignals() {
+  const int what = screen_.TakeJobSignals();
+  if (what == 0 || terminalLost_) return;
+  if (what == TerminalScreen::kJobStop) {
+    if (paused_) {
+      screen_.StopProcess();  // another program has the terminal and restores it itself
+      return;
+    }
+    {
+      // Between two frames: nothing is drawn from here until the terminal is back.
+      console::ScopedConsoleLock hold(console_->Lock());
+      muted_ = true;
+      screen_.Leave();
+    }
+    screen_.StopProcess();
+    screen_.Enter();
+    screen_.TakeJobSignals();  // the continue that woke us
+  } else if (paused_) {
+    return;
+  }
+  // The terminal may show anything now: forget what it showed and paint it all.
+  {
+    console::ScopedConsoleLock hold(console_->Lock());
+    output_->OnResized();
+  }
+  muted_ = true;
+  CheckTerminalSize(true);
+}
+
+void TerminalHost::EndForLostTerminal() {
+  muted_ = true;  // nobody sees the frames any more
+  {
+    std::lock_guard<std::mutex> hold(pendingLock_);
+    pending_.clear();
+  }
+  // Esc Esc closes whatever waits for keys (a prompt, a box) and then the file view itself.
+  console_->PushKeys("\x1b\x1b\x1b\x1b", 4);
+  viewer_.queue.ReplaceAtFrontEvenIfSuspended(ViewerCommand(CmdQuit));
 }
 
 void TerminalHost::ShowTooSmall(int columns, int rows) {

@@ -39,6 +39,7 @@ inline constexpr const char* kTooSmallNotice = "Terminal too small";
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitOpenFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitTerminalLost = 1;
 
 class TerminalHost {
  public:
@@ -91,6 +92,12 @@ class TerminalHost {
   // Compares the terminal with the grid; posts CmdResize or shows the too-small notice.
   void CheckTerminalSize(bool force);
   void ShowTooSmall(int columns, int rows);
+  // Job control on the host's thread: gives the terminal back and stops (a stop signal), and
+  // takes the terminal again and paints it all once continued.
+  void HandleJobSignals();
+  // The terminal went away: the file view ends (its prompts and boxes are closed with Esc
+  // Esc) and no further file is shown.
+  void EndForLostTerminal();
   void StopAll();
 
   TerminalScreen screen_;
@@ -109,6 +116,7 @@ class TerminalHost {
   std::atomic<bool> paused_{false};  // another program has the terminal: sizes are checked after
   int wakePipe_[2] = {-1, -1};      // the viewer thread writes one byte when its file view ends
   std::atomic<bool> fileViewEnded_{false};
+  std::atomic<bool> terminalLost_{false};  // set by the key reader when the terminal hung up
 
   std::mutex pendingLock_;
   std::deque<NextFile> pending_;  // guarded by pendingLock_

@@ -26,6 +26,24 @@ constexpr const char* kLeaveSequence = "\x1b[0m\x1b[?25h\x1b[?1006l\x1b[?1000l\x
 std::atomic<int> g_resizeWriteFd{-1};
 TerminalScreen* g_screen = nullptr;  // the entered screen, for the fatal-error path
 
+std::atomic<int> g_jobWriteFd{-1};
+
+void OnJobSignal(int signal) {
+  const int saved = errno;
+  const int fd = g_jobWriteFd.load();
+  const char byte = signal == SIGTSTP ? 'S' : 'C';
+  if (fd >= 0) (void)!::write(fd, &byte, 1);
+  errno = saved;
+}
+
+void InstallJobHandler(int signal) {
+  struct sigaction action {};
+  action.sa_handler = OnJobSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
 void OnWindowChange(int) {
   const int saved = errno;
   const int fd = g_resizeWriteFd.load();
@@ -45,6 +63,13 @@ TerminalScreen::~TerminalScreen() {
     g_resizeWriteFd = -1;
     ::close(resizePipe_[0]);
     ::close(resizePipe_[1]);
+  }
+  if (jobPipe_[0] >= 0) {
+    std::signal(SIGTSTP, SIG_DFL);
+    std::signal(SIGCONT, SIG_DFL);
+    g_jobWriteFd = -1;
+    ::close(jobPipe_[0]);
+    ::close(jobPipe_[1]);
   }
   if (keyboardOwned_) ::close(keyboard_);
   if (outputOwned_) ::close(output_);
@@ -75,7 +100,34 @@ bool TerminalScreen::Open(std::string* error) {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &action, nullptr);
+
+  if (::pipe2(jobPipe_, O_CLOEXEC | O_NONBLOCK) != 0) {
+    *error = "cannot create a pipe";
+    return false;
+  }
+  g_jobWriteFd = jobPipe_[1];
+  // A stop asked for while job control is off (nohup, some scripts) stays ignored.
+  struct sigaction current {};
+  sigaction(SIGTSTP, nullptr, &current);
+  if (current.sa_handler != SIG_IGN) InstallJobHandler(SIGTSTP);
+  InstallJobHandler(SIGCONT);
   return true;
+}
+
+int TerminalScreen::TakeJobSignals() {
+  char buffer[64];
+  int what = 0;
+  ssize_t got;
+  while ((got = ::read(jobPipe_[0], buffer, sizeof buffer)) > 0)
+    for (ssize_t i = 0; i < got; ++i) what |= buffer[i] == 'S' ? kJobStop : kJobContinue;
+  return what & kJobStop ? kJobStop : what;
+}
+
+void TerminalScreen::StopProcess() {
+  // The default action stops every thread; raise returns once the process is continued.
+  std::signal(SIGTSTP, SIG_DFL);
+  ::raise(SIGTSTP);
+  InstallJobHandler(SIGTSTP);
 }
 
 bool TerminalScreen::Size(int* columns, int* rows) const {

@@ -7,7 +7,7 @@
 //
 // Threads: the host's thread enters and leaves; Write may be called from any thread (callers
 // that race with the output driver hold the console lock). The SIGWINCH handler only writes a
-// byte to the resize pipe.
+// byte to the resize pipe, the stop and continue handlers one byte each to the job pipe.
 #pragma once
 #include <memory>
 #include <string>
@@ -45,6 +45,16 @@ class TerminalScreen {
   // Reads away what the signal wrote.
   void DrainResize();
 
+  // Job control: the read end of the pipe the stop (SIGTSTP) and continue (SIGCONT) signals
+  // write to, and what arrived: kJobStop when a stop was asked for, else kJobContinue when
+  // the program was continued, else 0.
+  static constexpr int kJobStop = 1, kJobContinue = 2;
+  int JobControlFd() const { return jobPipe_[0]; }
+  int TakeJobSignals();
+  // Stops the process the way the stop signal would have (the caller left the terminal
+  // first); returns once the process was continued.
+  void StopProcess();
+
   void Write(std::string_view bytes) const;
 
   // Restores the terminal of the running program from anywhere (fatal error path).
@@ -56,6 +66,7 @@ class TerminalScreen {
   int output_ = -1;
   bool outputOwned_ = false;
   int resizePipe_[2] = {-1, -1};
+  int jobPipe_[2] = {-1, -1};
   bool entered_ = false;
   std::unique_ptr<console::TerminalRawMode> raw_;
 };

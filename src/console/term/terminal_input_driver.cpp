@@ -31,7 +31,11 @@ bool TerminalInputDriver::Start() {
   stop_ = false;
   running_ = true;
   reader_ = std::thread([this] {
-    while (!stop_ && Pump(1000)) {
+    while (!stop_) {
+      if (!Pump(1000)) {
+        if (!stop_ && lost_) lost_();
+        break;
+      }
     }
   });
   return true;

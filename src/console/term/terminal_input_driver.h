@@ -9,6 +9,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <thread>
 
 #include "console/drivers.h"
@@ -36,6 +37,10 @@ class TerminalInputDriver : public InputDriver {
     decoder_.SetWheelHandler(std::move(handler));
   }
 
+  // Called on the reader thread when the terminal reports end of input or an error (it hung
+  // up or went away); the reader ends then. Set before Start.
+  void SetLostHandler(std::function<void()> handler) { lost_ = std::move(handler); }
+
   // Starts the reader thread (after Attach). False when it could not be started.
   bool Start();
   void Stop();
@@ -56,6 +61,7 @@ class TerminalInputDriver : public InputDriver {
   std::atomic<bool> stop_{false};
   std::atomic<bool> running_{false};
   std::thread reader_;
+  std::function<void()> lost_;
 };
 
 }  // namespace orvane::console

@@ -47,11 +47,14 @@ void OnExit() { RestoreTerminal(); }
 
 void InstallHandlers() {
   for (std::size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i) {
+    // A signal the process was told to ignore (SIGHUP under nohup) stays ignored.
+    sigaction(kFatalSignals[i], nullptr, &g_previous[i]);
+    if (!(g_previous[i].sa_flags & SA_SIGINFO) && g_previous[i].sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND | SA_NODEFER;
-    sigaction(kFatalSignals[i], &action, &g_previous[i]);
+    sigaction(kFatalSignals[i], &action, nullptr);
   }
 }
 

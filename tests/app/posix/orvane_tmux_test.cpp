@@ -7,6 +7,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "app/posix/tmux_session.h"
+#include "platform/clock.h"
 #include "support/temp_dir.h"
 
 #ifndef ORVANE_PROGRAM
@@ -77,14 +80,44 @@ class OrvaneInTmux : public ::testing::Test {
   // Runs "<input> orvane <arguments>" in the folder with private settings and temporary files;
   // after the program the shell prints a marker before, the exit code and the terminal modes.
   bool Start(const std::string& arguments, int columns = 100, int rows = 30, const std::string& input = "") {
-    const std::string env = "env XDG_CONFIG_HOME=" + ShellQuote((dir.path() / "config").string()) +
-                            " XDG_CACHE_HOME=" + ShellQuote((dir.path() / "cache").string()) +
-                            " TMPDIR=" + ShellQuote((dir.path() / "tmp").string()) + " COLORTERM=truecolor ";
+    const std::string env = Environment();
     const std::string line = "cd " + ShellQuote(dir.path().string()) + " && echo BEFORE-MARK && " + input + env +
                              ShellQuote(ORVANE_PROGRAM) + " " + arguments +
                              "; echo EXIT=$?; stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon -e echo"
                              " -e -echo | tr '\\n' ' '; echo MODES-END";
     return tmux->Start(line, columns, rows);
+  }
+
+  // "env ..." with the test's own settings, cache and temporary folders.
+  std::string Environment() const {
+    return "env XDG_CONFIG_HOME=" + ShellQuote((dir.path() / "config").string()) +
+           " XDG_CACHE_HOME=" + ShellQuote((dir.path() / "cache").string()) +
+           " TMPDIR=" + ShellQuote((dir.path() / "tmp").string()) + " COLORTERM=truecolor ";
+  }
+
+  // The process id of the program running in the test's folder (not a zombie), or 0.
+  int ProgramPid() const {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+      const std::string name = entry.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::error_code error;
+      if (fs::read_symlink(entry.path() / "exe", error) != fs::path(ORVANE_PROGRAM) ||
+          fs::read_symlink(entry.path() / "cwd", error) != dir.path())
+        continue;
+      const char state = ProcessState(std::stoi(name));
+      if (state != 0 && state != 'Z') return std::stoi(name);
+    }
+    return 0;
+  }
+  // A process's state letter from /proc ('T' while stopped, 'Z' ended), or 0.
+  static char ProcessState(int pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("State:", 0) != 0) continue;
+      const std::size_t at = line.find_first_not_of(" \t", 6);
+      return at == std::string::npos ? 0 : line[at];
+    }
+    return 0;
   }
 
   std::string Wait(const std::function<bool(const std::string&)>& done, const char* what,
@@ -246,6 +279,62 @@ TEST_F(OrvaneInTmux, AnEndlessInputStopsAtTheCaptureCap) {
   // The shell reports after the whole pipeline: "yes" has ended too.
   EXPECT_TRUE(Has(Quit(), "EXIT=0"));
   EXPECT_TRUE(CaptureFiles(dir.path() / "tmp").empty());
+}
+
+// A stop signal gives the terminal back (normal screen, cooked mode) and stops; on continue the
+// program takes the terminal again and paints it all.
+TEST_F(OrvaneInTmux, StopsAndContinuesUnderJobControl) {
+  Write("a.txt", "some text\n");
+  // An interactive shell, so that the program runs as a job that can be stopped.
+  ASSERT_TRUE(tmux->Start("cd " + ShellQuote(dir.path().string()) + " && exec bash --norc --noprofile -i", 100, 30));
+  tmux->Text(Environment() + ShellQuote(ORVANE_PROGRAM) + " a.txt");
+  tmux->Keys("Enter");
+  WaitText("some text");
+  int pid = 0;
+  for (int i = 0; i < 100 && pid == 0; ++i, platform::SleepMs(20)) pid = ProgramPid();
+  ASSERT_NE(pid, 0);
+  ::kill(pid, SIGTSTP);
+  Wait([](const std::string& s) { return Has(s, "Stopped") && !Has(s, "some text"); }, "the shell's prompt");
+  EXPECT_EQ(ProcessState(pid), 'T');
+  tmux->Text("stty -a | tr ' ;' '\\n\\n' | grep -x -e icanon -e -icanon | sed 's/^/MODE:/'");
+  tmux->Keys("Enter");
+  const std::string stopped = Wait([](const std::string& s) { return Has(s, "\nMODE:"); }, "the terminal's mode");
+  EXPECT_TRUE(Has(stopped, "\nMODE:icanon")) << "raw mode left on while stopped:\n" << stopped;
+  tmux->Text("fg");
+  tmux->Keys("Enter");
+  WaitText("some text");
+  tmux->Text("h");  // keys work again: the hex view
+  Wait([](std::string e) {
+    e.erase(std::remove(e.begin(), e.end(), ' '), e.end());
+    return Has(e, "736f6d65");
+  }, "the hex view");
+  tmux->Keys("Escape Escape");
+  WaitText("MODE:icanon");  // back on the shell's screen
+  tmux->Text("echo EXIT=$?");
+  tmux->Keys("Enter");
+  WaitText("EXIT=0");
+}
+
+// When the terminal goes away (here with SIGHUP ignored, as under nohup), the program ends and
+// deletes its capture file.
+TEST_F(OrvaneInTmux, EndsAndDeletesItsCaptureWhenTheTerminalGoesAway) {
+  const fs::path exitFile = dir.path() / "exit-code";
+  ASSERT_TRUE(tmux->Start("cd " + ShellQuote(dir.path().string()) + " && trap '' HUP && seq 5 | " + Environment() +
+                              ShellQuote(ORVANE_PROGRAM) + "; echo EXIT=$? > " + ShellQuote(exitFile.string()),
+                          100, 30));
+  WaitText("5");
+  ASSERT_EQ(CaptureFiles(dir.path() / "tmp").size(), 1u);
+  const int pid = ProgramPid();
+  ASSERT_NE(pid, 0);
+  tmux.reset();  // the terminal goes
+  bool ended = false;
+  for (int i = 0; i < 200 && !ended; ++i, platform::SleepMs(50)) ended = ProgramPid() == 0;
+  EXPECT_TRUE(ended) << "still running";
+  EXPECT_TRUE(CaptureFiles(dir.path() / "tmp").empty());
+  if (!ended) ::kill(pid, SIGKILL);
+  std::string code;
+  for (int i = 0; i < 100 && code.empty(); ++i, platform::SleepMs(20)) std::getline(std::ifstream(exitFile), code);
+  EXPECT_EQ(code, "EXIT=1");
 }
 
 TEST_F(OrvaneInTmux, LeavesTheTerminalAsItWas) {
