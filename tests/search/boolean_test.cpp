@@ -27,12 +27,6 @@ std::vector<bool> Lines(const std::u16string& expression, std::initializer_list<
 
 using V = std::vector<bool>;
 
-std::u16string Repeat(const std::u16string& piece, int times) {
-  std::u16string out;
-  for (int i = 0; i < times; ++i) out += piece;
-  return out;
-}
-
 }  // namespace
 
 TEST(CSearchBoolean, Operators) {
