@@ -152,6 +152,12 @@ void LineParser::SetCounting(bool on) {
 
 void LineParser::SetColors(const CellColors& colors) {
   if (counting_) return;
+  // An open run that is still empty is recoloured, not closed: a line never records an empty
+  // run before another, so a restart that starts with codes records what the full parse does.
+  if (run_.length == 0) {
+    run_.colors = colors;
+    return;
+  }
   lineRuns_.push_back(run_);
   run_ = {static_cast<std::int32_t>(lineLength_ + wordLength_), 0, colors};
 }
@@ -254,6 +260,10 @@ void LineParser::EndLine(std::uint8_t nextContinued) {
   // The open run stays open on the new line; the other runs of the finished line that reach
   // past its end (with word wrap, the moved word's earlier colours) are copied. A parser
   // restarted at the new line (Restart) makes the same runs.
+  // So a word that word wrap moves keeps the colours of its own characters, each as it was
+  // coded. (Recolouring the whole moved word with the run open at the break, as a simpler
+  // rule would, paints a word whose colour changes inside it in one colour: that loses the
+  // codes and makes the word's look depend on where the line breaks.)
   const std::vector<ColorRun>& finishedRuns = slots_[tail_ - 1].runs;
   for (std::size_t i = 0; i + 1 < finishedRuns.size(); ++i) {
     const ColorRun& r = finishedRuns[i];

@@ -12,6 +12,15 @@
 
 namespace orvane::search {
 
+namespace {
+
+// What confirming a candidate start found.
+enum class KmpVerdict { kMiss, kHit, kGiveUp };
+// The result of a candidate scan that stopped at i because confirming had cost too much.
+constexpr std::ptrdiff_t kGaveUp = -2;
+
+}  // namespace
+
 #if defined(ORVANE_SEARCH_AVX2)
 namespace {
 
@@ -21,7 +30,8 @@ bool HasAvx2() {
 }
 
 // Sixteen candidate starts per step, i..i+15, all <= lastStart; advances i past the candidates
-// it has ruled out. Returns the first confirmed start, or -1.
+// it has ruled out. Returns the first confirmed start, -1 when there is none, or kGaveUp with i
+// at the candidate where confirming gave up.
 template <typename Confirm>
 __attribute__((target("avx2"))) std::ptrdiff_t ScanAvx2(const std::uint16_t* t, std::size_t m, std::size_t lastStart,
                                                        const std::uint16_t first[2], const std::uint16_t last[2],
@@ -38,7 +48,12 @@ __attribute__((target("avx2"))) std::ptrdiff_t ScanAvx2(const std::uint16_t* t, 
     unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
     while (mask != 0) {  // two mask bits per unit
       const unsigned lane = static_cast<unsigned>(__builtin_ctz(mask)) / 2;
-      if (confirm(t + i + lane)) return static_cast<std::ptrdiff_t>(i + lane);
+      const KmpVerdict v = confirm(i + lane);
+      if (v == KmpVerdict::kHit) return static_cast<std::ptrdiff_t>(i + lane);
+      if (v == KmpVerdict::kGiveUp) {
+        i += lane;
+        return kGaveUp;
+      }
       mask &= ~(3u << (2 * lane));
     }
   }
@@ -97,10 +112,20 @@ bool KmpPattern::Search(const char16_t* text, std::size_t n) {
   return found;
 }
 
-bool KmpPattern::ConfirmMiddle(const std::uint16_t* p) const {
-  for (std::int32_t j = 1; j < m_ - 1; ++j)
-    if (table_[p[j]] != folded_[j]) return false;
-  return true;
+std::int32_t KmpPattern::MiddleMatch(const std::uint16_t* p) const {
+  std::int32_t j = 1;
+  while (j < m_ - 1 && table_[p[j]] == folded_[j]) ++j;
+  return j;
+}
+
+std::ptrdiff_t KmpPattern::FindByLinks(const std::uint16_t* t, std::size_t n, std::size_t from) const {
+  std::int32_t j = 0;  // pattern units matched so far
+  for (std::size_t i = from; i < n; ++i) {
+    const std::uint16_t fc = table_[t[i]];
+    while (j >= 0 && fc != folded_[static_cast<std::size_t>(j)]) j = next_[static_cast<std::size_t>(j)];
+    if (++j == m_) return static_cast<std::ptrdiff_t>(i + 1 - static_cast<std::size_t>(m_));
+  }
+  return -1;
 }
 
 std::ptrdiff_t KmpPattern::Find(const char16_t* text, std::size_t n, std::size_t from) const {
@@ -110,11 +135,22 @@ std::ptrdiff_t KmpPattern::Find(const char16_t* text, std::size_t n, std::size_t
   if (n - from < m) return -1;
   const std::uint16_t* t = reinterpret_cast<const std::uint16_t*>(text);
   const std::size_t lastStart = n - m;
+  // Candidates whose first and last units match are confirmed unit by unit. On repetitive text
+  // ("aaaa..." for "aaab...a") nearly every start is a candidate and confirming costs up to m
+  // units each; once confirming has cost more than twice the text passed (plus one pattern), the
+  // rest is searched by the failure links, so a search never costs more than linear time.
+  std::size_t work = 0;
+  const auto confirm = [this, t, from, m, &work](std::size_t at) {
+    const std::int32_t matched = MiddleMatch(t + at);
+    if (matched >= m_ - 1) return KmpVerdict::kHit;
+    work += static_cast<std::size_t>(matched);
+    return work > 2 * (at - from) + m + 64 ? KmpVerdict::kGiveUp : KmpVerdict::kMiss;
+  };
   std::size_t i = from;
 #if defined(ORVANE_SEARCH_AVX2)
   if (lastStart - from >= 15 && HasAvx2()) {
-    const std::ptrdiff_t at = ScanAvx2(t, m, lastStart, first_, last_, i,
-                                       [this](const std::uint16_t* p) { return ConfirmMiddle(p); });
+    const std::ptrdiff_t at = ScanAvx2(t, m, lastStart, first_, last_, i, confirm);
+    if (at == kGaveUp) return FindByLinks(t, n, i);
     if (at >= 0) return at;
   }
 #endif
@@ -134,16 +170,21 @@ std::ptrdiff_t KmpPattern::Find(const char16_t* text, std::size_t n, std::size_t
       unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
       while (mask != 0) {  // two mask bits per unit
         const unsigned lane = static_cast<unsigned>(__builtin_ctz(mask)) / 2;
-        if (ConfirmMiddle(t + i + lane)) return static_cast<std::ptrdiff_t>(i + lane);
+        const KmpVerdict v = confirm(i + lane);
+        if (v == KmpVerdict::kHit) return static_cast<std::ptrdiff_t>(i + lane);
+        if (v == KmpVerdict::kGiveUp) return FindByLinks(t, n, i + lane);
         mask &= ~(3u << (2 * lane));
       }
     }
   }
 #endif
   const std::uint16_t first = folded_[0], last = folded_[m - 1];
-  for (; i <= lastStart; ++i)
-    if (table_[t[i]] == first && table_[t[i + m - 1]] == last && ConfirmMiddle(t + i))
-      return static_cast<std::ptrdiff_t>(i);
+  for (; i <= lastStart; ++i) {
+    if (table_[t[i]] != first || table_[t[i + m - 1]] != last) continue;
+    const KmpVerdict v = confirm(i);
+    if (v == KmpVerdict::kHit) return static_cast<std::ptrdiff_t>(i);
+    if (v == KmpVerdict::kGiveUp) return FindByLinks(t, n, i);
+  }
   return -1;
 }
 

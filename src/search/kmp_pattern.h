@@ -9,7 +9,8 @@
 //   pattern unit both match, tested eight units at a time with vector compares, each candidate
 //   then confirmed unit by unit. This works because a folded value has at most two code units
 //   folding to it (see case_tables.h). Without the vector unit a scalar loop makes the same
-//   test.
+//   test. When confirming costs more than the text it passes (repetitive text and pattern),
+//   the search goes on by the failure links, so it stays linear in the text's length.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -57,8 +58,11 @@ class KmpPattern {
   void Finish() { mark_ = Complete() ? m_ : -1; }
 
  private:
-  // Whether the units between the first and the last match at p.
-  bool ConfirmMiddle(const std::uint16_t* p) const;
+  // How far the pattern matches at p, counting from unit 1 on: m - 1 (or more, for m < 2) when
+  // every unit between the first and the last matches.
+  std::int32_t MiddleMatch(const std::uint16_t* p) const;
+  // Find by the failure links alone: one pass over the text from `from`, linear in n.
+  std::ptrdiff_t FindByLinks(const std::uint16_t* t, std::size_t n, std::size_t from) const;
 
   std::u16string pattern_;                // its c_str() supplies the NUL after the last unit
   std::int32_t m_ = 0;                    // pattern length

@@ -104,9 +104,30 @@ void CSearchBoolean::NextToken() {
 
 // ---- Compiler ----
 
+// One level of nesting: every recursion of the parser passes through one, so no input can
+// nest deeper than kMaxDepth whichever way it recurses.
+class CSearchBoolean::Depth {
+ public:
+  explicit Depth(int& depth) : d_(depth) {
+    if (++d_ > kMaxDepth) {
+      --d_;
+      throw CompilerError("Expression nested too deeply.");
+    }
+  }
+  ~Depth() { --d_; }
+  Depth(const Depth&) = delete;
+  Depth& operator=(const Depth&) = delete;
+
+ private:
+  int& d_;
+};
+
 void CSearchBoolean::ParseExpression() {
   ParseSequence();
   if (token_ != kCondition) return;
+  // The consequence and the alternative are whole expressions: a chain of choices recurses here
+  // without passing through ParseUnary.
+  const Depth depth(depth_);
   NextToken();
   ParseExpression();
   if (token_ != kAlternative) throw CompilerError("Expected a ':'.");
@@ -126,14 +147,7 @@ void CSearchBoolean::ParseSequence() {
 }
 
 void CSearchBoolean::ParseUnary() {
-  // Every level of nesting passes through here.
-  struct Depth {
-    int& d;
-    explicit Depth(int& depth) : d(depth) {
-      if (++d > kMaxDepth) throw CompilerError("Expression nested too deeply.");
-    }
-    ~Depth() { --d; }
-  } depth(depth_);
+  const Depth depth(depth_);  // prefix operators and parentheses nest through here
   if (token_ == kNotToken) {
     NextToken();
     ParseUnary();

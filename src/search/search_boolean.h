@@ -74,6 +74,8 @@ class CSearchBoolean : public SearchMatcher {
   // Trees deeper than this (long chains of operators) are evaluated by running the program.
   static constexpr int kMaxTreeDepth = 64;
 
+  class Depth;  // counts one level of parser recursion against kMaxDepth
+
   void Reset();
   bool Run();  // runs the program over the terms' marks
   void BuildTree();

@@ -206,6 +206,19 @@ SettingsHeap MakeCurrentSettings() {
   return heap;
 }
 
+std::optional<std::string> FitToCatalogue(const std::string& name, const std::string& text) {
+  return GlobalDefaults().Get(name).FitToRange(text);
+}
+
+void FitHeapToCatalogue(SettingsHeap& heap, const SettingsHeap* inForce) {
+  for (const VarNamedExt& v : heap.AllVariables()) {
+    if (inForce && inForce->Get(v.name).type != VarType::Unset && inForce->GetString(v.name) == v.value) continue;
+    const std::optional<std::string> fitted = FitToCatalogue(v.name, v.value);
+    const std::string text = fitted ? *fitted : GlobalDefaults().GetString(v.name);
+    if (text != v.value) heap.SetText(v.name, text);
+  }
+}
+
 bool SetSettingFromText(SettingsHeap& heap, const std::string& name, const std::string& text) {
   std::uint64_t number = 0;
   switch (heap.Get(name).type) {

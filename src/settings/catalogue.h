@@ -8,6 +8,7 @@
 //   "validlist"      String the allowed texts of a text setting, separated by '^'
 // A setting has the numeric attributes, a valid list, or none.
 #pragma once
+#include <optional>
 #include <string>
 
 #include "settings/var_heap.h"
@@ -30,6 +31,15 @@ const PlainHeap& ProgramInfo();
 // A new, empty current-settings heap: parent the global defaults, store location the current
 // user's settings key. Nothing is loaded; call LoadFromRegistry for that.
 SettingsHeap MakeCurrentSettings();
+
+// A value's text for the named setting fitted to the catalogue: for a numeric setting (one with
+// "min" and "max") a number, clamped into that range, as plain decimal text, and nullopt for a
+// text that is no number; the texts of other settings as they are.
+std::optional<std::string> FitToCatalogue(const std::string& name, const std::string& text);
+// Every own value of the heap fitted to the catalogue; one that is no number where a number
+// belongs takes the setting's default. Values whose text `inForce` holds already (the current
+// settings, when given) are left as they are: only what is new enters.
+void FitHeapToCatalogue(SettingsHeap& heap, const SettingsHeap* inForce = nullptr);
 
 // Sets a known setting from text, typed as the heap chain knows it: DWord and QWord take an
 // optionally signed decimal number (negative numbers wrap, as they are stored unsigned), String

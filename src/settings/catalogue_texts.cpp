@@ -15,9 +15,10 @@ const ExplanationText kExplanationTexts[] = {
      "is writing. At every check Orvane looks at the file's size and time and rescans only the "
      "new end of the file, so tailing is meant for files that only grow at their end."},
     {"_TailingNotice",
-     "Tailing is now on.\n\nOrvane rescans only the end of the file. If the file is changed "
-     "anywhere but at its end (edited, shortened or replaced), the lines shown can be wrong "
-     "until the file is opened again."},
+     "Tailing is a very powerful feature; however, it is possible that enabling this will cause "
+     "Orvane to show incorrect data if the file is changed anywhere besides at its very end.\n\n"
+     "It is recommended you use tailing only on files you know will only have data appended to "
+     "them."},
     {"_EditExplain",
      "When you choose the Edit command from the File menu, the given external application will "
      "be launched to edit the file that is currently open."},

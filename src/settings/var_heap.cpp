@@ -33,10 +33,17 @@ const char* HeapClassName<VarAnonExt>() { return "VarHeap<VarAnonExt, VarNamedEx
 
 // ---- VarHeap ----
 
+std::optional<std::string> VarAnonExt::FitToRange(const std::string& text) const {
+  const VarAnon min = attributes.Get("min"), max = attributes.Get("max");
+  if (min.type == VarType::Unset || max.type == VarType::Unset) return text;
+  return ClampNumberText(text, ParseInt64(min.value), ParseInt64(max.value));
+}
+
 template <class Anon, class Named>
 VarHeap<Anon, Named>::VarHeap(const VarHeap& other) {
   Guard g(other.lock_);
   entries_ = other.entries_;
+  runOnly_ = other.runOnly_;
   parent_ = other.parent_;
   root_ = other.root_;
   path_ = other.path_;
@@ -48,6 +55,7 @@ VarHeap<Anon, Named>& VarHeap<Anon, Named>::operator=(const VarHeap& other) {
   VarHeap copy(other);  // taken under other's lock only, so the two locks are never nested
   Guard g(lock_);
   entries_.swap(copy.entries_);
+  runOnly_.swap(copy.runOnly_);
   parent_ = copy.parent_;
   root_ = copy.root_;
   path_ = copy.path_;
@@ -159,6 +167,15 @@ void VarHeap<Anon, Named>::SetText(const std::string& name, const std::string& t
 }
 
 template <class Anon, class Named>
+void VarHeap<Anon, Named>::SetTextForRun(const std::string& name, const std::string& text) {
+  Guard g(lock_);
+  auto it = entries_.find(name);
+  if (it == entries_.end() || it->second.type == VarType::Unset || runOnly_.count(name) != 0)
+    runOnly_[name] = text;
+  entries_[name].value = text;
+}
+
+template <class Anon, class Named>
 void VarHeap<Anon, Named>::SetType(const std::string& name, VarType type) {
   Guard g(lock_);
   entries_[name].type = type;
@@ -174,6 +191,7 @@ template <class Anon, class Named>
 void VarHeap<Anon, Named>::Clear() {
   Guard g(lock_);
   entries_.clear();
+  runOnly_.clear();
 }
 
 template <class Anon, class Named>

@@ -89,11 +89,15 @@ class VarHeap {
   void SetBinary(const std::string& name, const void* bytes, std::size_t count);
   // Replaces only the text; the type stays (a new variable stays Unset).
   void SetText(const std::string& name, const std::string& text);
+  // SetText for this run only (a "?_Name=value" option). When this heap held no value of that
+  // name with a type (none was stored), SaveToRegistry leaves the name out for as long as it
+  // holds this text, even after a setter has given it a type; a save of another text ends that.
+  void SetTextForRun(const std::string& name, const std::string& text);
   // Replaces only the type; the text stays.
   void SetType(const std::string& name, VarType type);
   // Puts the whole value (with its attributes on the extended heap) under the name.
   void Set(const std::string& name, const Anon& value);
-  // Removes all own entries.
+  // Removes all own entries (and what SetTextForRun kept out of the store).
   void Clear();
   // Sets every entry of `other` here, in name order; entries `other` lacks are kept. Parents
   // and store locations of both heaps stay as they are.
@@ -108,6 +112,8 @@ class VarHeap {
 
   // Clears the heap and fills it with the values of the store key. Store values of a type other
   // than the four the settings use are skipped; so are 32- and 64-bit numbers of the wrong size.
+  // For a name the parent chain gives a range ("min" and "max" attributes), a number outside it
+  // loads as the nearest end and a value that is no number is skipped.
   // False, with the heap empty, when the key cannot be read.
   bool LoadFromRegistry();
   // Writes every own variable that is set and whose name does not begin with "_" into the store
@@ -131,6 +137,9 @@ class VarHeap {
   // while lock_ is held, except the settings store's own inside Load/Save.
   mutable std::recursive_mutex lock_;
   std::map<std::string, Anon> entries_;  // guarded by lock_; ordered by byte-wise comparison
+  // Names SetTextForRun keeps out of the store, with the text they were given; guarded by
+  // lock_ (SaveToRegistry, const, drops a name once it saves another text for it).
+  mutable std::map<std::string, std::string> runOnly_;
   const VarHeap* parent_ = nullptr;      // guarded by lock_; not owned
   platform::SettingsRoot root_;          // guarded by lock_
   std::string path_;                     // guarded by lock_
@@ -144,6 +153,10 @@ struct VarAnonExt : VarAnon {
   VarAnonExt() = default;
   VarAnonExt(VarType t, std::string v) : VarAnon(t, std::move(v)) {}
   explicit VarAnonExt(VarAnon v) : VarAnon(std::move(v)) {}
+  // A value's text fitted to the range of this value's "min" and "max" attributes (see
+  // ClampNumberText): the nearest number of the range, or nullopt for a text that is no number.
+  // Without both attributes, the text as it is.
+  std::optional<std::string> FitToRange(const std::string& text) const;
   // "VarAnonExt (<VarAnon text>, <attribute heap text>)"
   std::string DebugText() const;
 };

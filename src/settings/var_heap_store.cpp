@@ -1,5 +1,8 @@
 // Loading a heap from its settings-store key and saving it there.
 #include "settings/var_heap.h"
+
+#include <type_traits>
+
 #include "settings/var_text.h"
 
 namespace orvane::settings {
@@ -79,7 +82,16 @@ bool VarHeap<Anon, Named>::LoadFromRegistry() {
   if (!platform::ReadSettingsKey(root_, path_, &stored)) return false;
   for (const platform::StoreValue& s : stored) {
     VarAnon value;
-    if (FromStore(s, &value)) Set(s.name, Anon(value));  // loaded values have no attributes
+    if (!FromStore(s, &value)) continue;
+    if constexpr (std::is_same_v<Anon, VarAnonExt>) {
+      // The file may have been edited by hand: numbers are kept within the setting's range.
+      if (parent_) {
+        std::optional<std::string> fitted = parent_->Get(s.name).FitToRange(value.value);
+        if (!fitted) continue;
+        value.value = std::move(*fitted);
+      }
+    }
+    Set(s.name, Anon(value));  // loaded values have no attributes
   }
   return true;
 }
@@ -89,6 +101,10 @@ bool VarHeap<Anon, Named>::SaveToRegistry() const {
   Guard g(lock_);
   std::vector<platform::StoreValue> out;
   for (const Named& v : AllVariables()) {
+    if (auto run = runOnly_.find(v.name); run != runOnly_.end()) {
+      if (run->second == v.value) continue;  // still this run's value: not stored
+      runOnly_.erase(run);                   // changed since: stored from now on
+    }
     platform::StoreValue s;
     if (ToStore(VarNamed(v.name, VarAnon(v.type, v.value)), &s)) out.push_back(std::move(s));
   }

@@ -1,6 +1,7 @@
 #include "settings/var_text.h"
 
 #include <charconv>
+#include <limits>
 
 namespace orvane::settings {
 
@@ -18,6 +19,34 @@ std::int64_t ParseInt64(std::string_view text) {
 
 std::int32_t ParseInt32(std::string_view text) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseInt64(text)));
+}
+
+std::optional<std::string> ClampNumberText(std::string_view text, std::int64_t min, std::int64_t max) {
+  const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  // The magnitude, saturated: no range reaches past the 64-bit numbers.
+  constexpr std::uint64_t kBig = std::uint64_t{1} << 63;
+  std::uint64_t magnitude = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    magnitude = magnitude > (kBig - digit) / 10 ? kBig : magnitude * 10 + digit;
+  }
+  std::int64_t value;
+  if (negative)
+    value = magnitude == kBig ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
+  else
+    value = magnitude == kBig ? std::numeric_limits<std::int64_t>::max() : static_cast<std::int64_t>(magnitude);
+  if (value < min) value = min;
+  if (value > max) value = max;
+  return std::to_string(value);
 }
 
 std::string PrintUnsigned(std::uint64_t value) {

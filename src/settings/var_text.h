@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@ std::int64_t ParseInt64(std::string_view text);
 // The same, wrapped to 32 bits: "4294967295" reads as -1, the bit pattern of the unsigned
 // 32-bit value that printed it.
 std::int32_t ParseInt32(std::string_view text);
+
+// A number kept within [min, max]: the text must be an optionally signed decimal number, blanks
+// around it allowed and of any length (one past 64 bits lies beyond the end on its side). The
+// result is the nearest number of the range, as plain decimal text; nullopt for any other text.
+std::optional<std::string> ClampNumberText(std::string_view text, std::int64_t min, std::int64_t max);
 
 // Unsigned decimal text of a number, as "%u" and "%I64u" print it.
 std::string PrintUnsigned(std::uint64_t value);

@@ -1,5 +1,6 @@
 #include "viewer/apply_options.h"
 
+#include <optional>
 
 #include "viewer/viewer.h"
 #include "settings/catalogue.h"
@@ -7,7 +8,6 @@
 #include "viewer/settings_apply.h"
 
 namespace orvane::viewer {
-
 
 void ApplyOption(viewer::Viewer& viewer, const std::string& key, const std::string& value) {
   const std::string k = settings::LowerAscii(key);
@@ -40,7 +40,13 @@ void ApplyOption(viewer::Viewer& viewer, const std::string& key, const std::stri
     // A string that did not compile has cleared searchStringSet: nothing to run then.
     if (viewer.view && viewer.view->search.searchStringSet) viewer.view->search.searching = true;
   } else if (!key.empty() && key[0] == '_') {
-    viewer.settings.SetText(key.substr(1), value);
+    // A number outside the setting's range is clamped into it; a value that is no number
+    // where the setting takes one is ignored, as other options' unusable values are.
+    const std::string name = key.substr(1);
+    const std::optional<std::string> text = settings::FitToCatalogue(name, value);
+    if (!text) return;
+    // For this run only: saved only when the setting was stored before.
+    viewer.settings.SetTextForRun(name, *text);
     ApplySettings(viewer, viewer.settings);
   }
 }

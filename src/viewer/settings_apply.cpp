@@ -7,6 +7,7 @@
 #include "engine/block_copy.h"
 #include "engine/file_lines_db.h"
 #include "engine/hive_config.h"
+#include "settings/catalogue.h"
 #include "viewer/window_services.h"
 
 namespace orvane::viewer {
@@ -30,6 +31,9 @@ void ApplySettings(viewer::Viewer& viewer, const settings::SettingsHeap& newValu
   // N: the new values where given, the current ones elsewhere.
   settings::SettingsHeap n(newValues);
   n.SetParent(&current);
+  // New values enter within their ranges; those in force already are left alone (a terminal
+  // narrower than a window's minimum keeps its "Width").
+  settings::FitHeapToCatalogue(n, &current);
   auto num = [&n](const char* name) { return static_cast<std::uint32_t>(n.GetInt(name)); };
   WindowServices* window = viewer.window;
 

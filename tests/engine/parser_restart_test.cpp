@@ -26,6 +26,15 @@ std::string Shown(const LineRecord& line, const CellColors& defaults) {
   return out;
 }
 
+// The runs of lines[k] (start:length:foreground), for a failure message.
+std::string Runs(const std::vector<LineRecord>& lines, std::size_t k) {
+  std::string out = " runs=";
+  if (k >= lines.size()) return out;
+  for (const ColorRun& r : lines[k].runs)
+    out += std::to_string(r.start) + ":" + std::to_string(r.length) + ":" + std::to_string(r.colors.foreground) + ",";
+  return out;
+}
+
 // The byte alphabets, per kind, that reach every state that can cross a display-line boundary:
 // word breaks, tabs, line ends, bytes that produce no character, colour codes.
 std::string RandomInput(std::size_t kind, std::mt19937& rng, std::size_t length) {
@@ -58,7 +67,8 @@ std::vector<std::string> AdversarialInputs(std::size_t kind) {
             Utf16Le("a\0b\0c\0d\0e\0f\0g\0 \0\t\0h\0")};
   return {"abc\tdef\t\tg hijklm\tn\t\to pq\t", "abcdefgh\r\0ij\r\nkl\t\tmnop qrstuvwx \t yz",
           "\x03" "4ab\x02" "cdefg\x03" "12,3hij k\x16lm\x1Fno\tp\x0Fqr st\x03uv wx\x03" "5,yz",
-          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\tb\tc"};
+          "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\tb\tc",
+          "\n\n\na \x03" "4bc"};  // at width 3 with word wrap, "bc" moves behind its colour code
 }
 
 struct Mismatch {
@@ -82,14 +92,11 @@ bool FindMismatch(std::size_t kind, std::uint16_t width, bool wordWrap, std::uin
     for (std::size_t j = 0; j < std::max(again.size(), lines.size() - i); ++j) {
       const std::string want = i + j < lines.size() ? Shown(lines[i + j], defaults) : "(none)";
       const std::string got = j < again.size() ? Shown(again[j], defaults) : "(none)";
-      // The runs themselves must match too, except where word wrap moves a word whose colours
-      // change inside it: there the full parse copies the moved part of each run, the restart
-      // records the codes afresh; both draw the same (compared above).
-      const bool sameRecord = j >= again.size() || i + j >= lines.size() || again[j] == lines[i + j];
-      if (want != got || (!sameRecord && !(kind == kMircParser && wordWrap))) {
-        *found = {i, i + j, want, got};
-        return true;
-      }
+      // The records must match too, runs included: a line's record may not depend on where
+      // its chunk starts (colour codes at a restart point once added empty runs).
+      if (want == got && (j >= again.size() || i + j >= lines.size() || again[j] == lines[i + j])) continue;
+      *found = {i, i + j, want + Runs(lines, i + j), got + Runs(again, j)};
+      return true;
     }
   }
   return false;

@@ -5,7 +5,9 @@
 // expression, every line gets the same answer from Match (the fast term search, skipping terms
 // whose value is not needed), EvaluateReference (one failure-link pass) and a slow evaluator
 // here (plain substring comparison through the case table, then the postfix program); the
-// highlight ranges of a matching line are ordered occurrences of the terms.
+// highlight ranges of a matching line are ordered occurrences of the terms. No accepted
+// expression nests deeper than the compiler's limit, however it nests (chains of choices too).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -31,16 +33,20 @@ bool Occurs(const std::u16string& pattern, const std::u16string& text, const std
   return false;
 }
 
+// The top of the program's value stack, taken off it.
+template <class T>
+T Pop(std::vector<T>& stack) {
+  Check(!stack.empty(), "the program never pops an empty stack");
+  const T v = stack.back();
+  stack.pop_back();
+  return v;
+}
+
 bool SlowEvaluate(const CSearchBoolean& matcher, const std::u16string& line, const std::uint16_t* table) {
   std::vector<bool> found;
   for (std::size_t i = 0; i < matcher.TermCount(); ++i) found.push_back(Occurs(matcher.Term(i).Pattern(), line, table));
   std::vector<bool> stack;
-  const auto pop = [&stack] {
-    Check(!stack.empty(), "the program never pops an empty stack");
-    const bool v = stack.back();
-    stack.pop_back();
-    return v;
-  };
+  const auto pop = [&stack] { return Pop(stack); };
   for (const CSearchBoolean::Instruction& ins : matcher.Program()) {
     switch (ins.opcode) {
       case CSearchBoolean::kTerm:
@@ -70,6 +76,29 @@ bool SlowEvaluate(const CSearchBoolean& matcher, const std::u16string& line, con
   return all;
 }
 
+// A lower bound of the nesting the compiler went through to read the program: a prefix operator,
+// and the consequence and the alternative of a choice, sit one level deeper than what holds
+// them; binary operators chain without nesting (parentheses nest too but leave no trace).
+int NestingLowerBound(const CSearchBoolean& matcher) {
+  std::vector<int> stack;
+  int deepest = 0;
+  const auto pop = [&stack] { return Pop(stack); };
+  for (const CSearchBoolean::Instruction& ins : matcher.Program()) {
+    switch (ins.opcode) {
+      case CSearchBoolean::kTerm: stack.push_back(1); break;
+      case CSearchBoolean::kNot: stack.push_back(pop() + 1); break;
+      case CSearchBoolean::kChoice: {
+        const int otherwise = pop(), then = pop(), condition = pop();
+        stack.push_back(std::max({condition, then + 1, otherwise + 1}));
+        break;
+      }
+      default: stack.push_back(std::max(pop(), pop())); break;
+    }
+    deepest = std::max(deepest, stack.back());
+  }
+  return deepest;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -92,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       Check(matcher.Match(line.c_str(), static_cast<std::int32_t>(line.size()), nullptr), "a failed compile matches every line");
     return 0;
   }
+  Check(NestingLowerBound(matcher) <= CSearchBoolean::kMaxDepth, "an accepted expression nests no deeper than the limit");
   const std::uint16_t* table = orvane::search::CaseTable(caseSensitive);
   for (const std::u16string& line : lines) {
     const auto n = static_cast<std::int32_t>(line.size());

@@ -108,6 +108,9 @@ BOOLEAN = {
     "case": b"\x01Error\nerror\nError\n",
     "utf16_fold": b"\x02" + utf16("\u00c4rger or \u0394\n\u00e4rger\n\u03b4\n"),
     "deep": b"\x00" + b"(" * 60 + b"x" + b")" * 60 + b"\nx\n",
+    # 20,000 chained choices (140,001 characters): nested too deeply, never a stack overflow.
+    # Longer than the fuzzing's max_len; scripts/fuzz runs every seed once at full length.
+    "choice_chain": b"\x00" + b"a ?b : " * 20000 + b"c\nabc\n",
 }
 write_all("boolean", BOOLEAN)
 

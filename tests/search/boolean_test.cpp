@@ -115,15 +115,22 @@ TEST(CSearchBoolean, CompileErrorsResetTheMatcher) {
 }
 
 TEST(CSearchBoolean, DeepNestingIsAnErrorNotACrash) {
-  for (const std::u16string& deep : {std::u16string(100000, u'(') + u"x", std::u16string(100000, u'!') + u"x"}) {
+  // Chains of choices recurse through the whole expression, not through a prefix operator or a
+  // parenthesis; 20,000 links overflowed the stack before they counted toward the limit.
+  const int below = CSearchBoolean::kMaxDepth - 1;
+  for (const std::u16string& deep : {std::u16string(100000, u'(') + u"x", std::u16string(100000, u'!') + u"x",
+                                     Repeat(u"a ?b : ", 20000) + u"c",            // in the alternative
+                                     Repeat(u"a ? ", 20000) + u"b" + Repeat(u" : c", 20000),  // in the consequence
+                                     Repeat(u"(a ? ", 20000) + u"b"}) {
     CSearchBoolean m(true);
     EXPECT_FALSE(m.Compile(deep.c_str()));
     EXPECT_EQ(m.ErrorText(), "Expression nested too deeply.");
   }
-  std::u16string fine = std::u16string(CSearchBoolean::kMaxDepth - 1, u'(') + u"x" +
-                        std::u16string(CSearchBoolean::kMaxDepth - 1, u')');
-  CSearchBoolean m(true);
-  EXPECT_TRUE(m.Compile(fine.c_str())) << m.ErrorText();
+  for (const std::u16string& fine : {std::u16string(below, u'(') + u"x" + std::u16string(below, u')'),
+                                     Repeat(u"a ?b : ", below) + u"c", Repeat(u"a ? ", below) + u"b" + Repeat(u" : c", below)}) {
+    CSearchBoolean m(true);
+    EXPECT_TRUE(m.Compile(fine.c_str())) << m.ErrorText();
+  }
 }
 
 TEST(CSearchBoolean, Ranges) {

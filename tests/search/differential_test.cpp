@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
+#include "match_test_util.h"
 #include "search/case_tables.h"
 #include "search/kmp_pattern.h"
 #include "search/search_boolean.h"
@@ -59,6 +62,36 @@ TEST(SearchDifferential, FastSearchAgreesWithReference) {
   }
   EXPECT_GT(found, 10000u);  // the rounds exercised both outcomes
   EXPECT_LT(found, 35000u);
+}
+
+// Repetitive text and patterns, where nearly every start passes the first/last-unit filter and
+// fails late: the search must switch to the failure links and still find the first occurrence.
+TEST(SearchDifferential, FindOnRepetitiveTextAgreesWithReference) {
+  struct Case {
+    std::u16string pattern, text;
+  };
+  const std::u16string as(3000, u'a');
+  const std::u16string mixed = Repeat(u"Aaa", 500);
+  const std::vector<Case> cases = {
+      {std::u16string(200, u'a') + u"ba", as},                                    // never occurs
+      {std::u16string(200, u'a') + u"ba", as + u"ba" + as},                        // once, late
+      {std::u16string(200, u'a') + u"ba", as + u"baba" + std::u16string(300, u'a') + u"ba"},
+      {Repeat(u"ab", 60) + u"cb", Repeat(u"ab", 1500) + u"cb" + Repeat(u"ab", 100)},  // period two
+      {u"aab" + std::u16string(60, u'a') + u"b" + std::u16string(60, u'a'),       // overlapping partial matches
+       Repeat(u"aab" + std::u16string(60, u'a'), 40) + u"b" + std::u16string(60, u'a') + u"aab"},
+      {std::u16string(80, u'a') + u"B" + std::u16string(80, u'A'), mixed + u"b" + mixed},  // case folds
+  };
+  for (const Case& c : cases) {
+    for (bool caseSensitive : {true, false}) {
+      KmpPattern kmp(c.pattern, caseSensitive);
+      for (std::size_t from : {std::size_t{0}, std::size_t{1}, std::size_t{7}, c.text.size() / 2, c.text.size() - c.pattern.size()}) {
+        ASSERT_EQ(kmp.Find(c.text.data(), c.text.size(), from), NaiveFind(c.pattern, c.text, from, caseSensitive))
+            << "pattern of " << c.pattern.size() << " in text of " << c.text.size() << " from " << from
+            << " cs=" << caseSensitive;
+      }
+      ASSERT_EQ(kmp.Search(c.text.data(), c.text.size()), kmp.SearchReference(c.text.data(), c.text.size()));
+    }
+  }
 }
 
 TEST(SearchDifferential, BooleanEvaluationAgreesWithOnePassReference) {

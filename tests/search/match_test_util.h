@@ -14,4 +14,11 @@ inline bool MatchAll(SearchMatcher& m, const std::u16string& text, MatchRanges* 
   return m.Match(text.c_str(), static_cast<std::int32_t>(text.size()), ranges);
 }
 
+// `piece` written `times` times in a row.
+inline std::u16string Repeat(const std::u16string& piece, int times) {
+  std::u16string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
 }  // namespace orvane::search

@@ -142,6 +142,11 @@ TEST(Catalogue, DefaultsAndAttributesMatchTheProductTables) {
   EXPECT_EQ(defaults.GetString("_SearchingExplain"),
             "Animated searches will graphically show the progress of a search operation at the "
             "expense of performance.\n");
+  EXPECT_EQ(defaults.GetString("_TailingNotice"),
+            "Tailing is a very powerful feature; however, it is possible that enabling this will "
+            "cause Orvane to show incorrect data if the file is changed anywhere besides at its "
+            "very end.\n\nIt is recommended you use tailing only on files you know will only have "
+            "data appended to them.");
   EXPECT_EQ(defaults.GetString("_RMBExplain"),
             "Enabling the shell integration will add a 'List' verb to the right-click menu for "
             "all files. This is a convenient way to open any file using Orvane.\nThis setting "

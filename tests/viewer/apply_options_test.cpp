@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "settings/catalogue.h"
 #include "viewer/apply_options.h"
+#include "viewer/settings_apply.h"
 #include "viewer/viewer_fixture.h"
 
 namespace orvane::viewer {
@@ -67,6 +70,37 @@ TEST_F(ApplyOptionsTest, UnderscoreKeySetsTheNamedSettingAndAppliesIt) {
   // The name after "_" is case-sensitive: "tabsize" is another setting.
   ApplyOption(viewer, "_tabsize", "2");
   EXPECT_EQ(viewer.settings.GetInt("TabSize"), 4);
+}
+
+TEST_F(ApplyOptionsTest, NumbersOutsideTheirRangeAreClampedThroughOptionsAndApply) {
+  // Every numeric setting of the catalogue, as "?_Name=value" and as a value given to Apply:
+  // below its minimum, past its maximum (also past 64 bits), and no number at all (the option
+  // is ignored; Apply takes the default). Each value runs through the file view's commands
+  // (a reread for "SeekGranularityLog2", a resize for "Width", ...), so nothing may crash.
+  std::size_t ranged = 0;
+  for (const settings::VarNamedExt& s : settings::GlobalDefaults().AllVariables()) {
+    const settings::VarAnon min = s.attributes.Get("min"), max = s.attributes.Get("max");
+    if (min.type == settings::VarType::Unset) continue;
+    ++ranged;
+    const std::int64_t lo = std::stoll(min.value), hi = std::stoll(max.value), def = std::stoll(s.value);
+    const std::vector<std::pair<std::string, std::int64_t>> cases = {
+        {std::to_string(lo - 1), lo}, {"-99999999999999999999999", lo}, {std::to_string(hi + 1), hi},
+        {std::to_string(hi + 16), hi},  // "SeekGranularityLog2" = 40 once ended every start
+        {"99999999999999999999999", hi}, {"abc", def}, {"12abc", def}, {"", def}};
+    for (const auto& [text, used] : cases) {
+      viewer.settings.SetText(s.name, s.value);
+      ApplyOption(viewer, "_" + s.name, text);
+      Settle();
+      EXPECT_EQ(viewer.settings.GetInt64(s.name), used) << "?_" << s.name << "=" << text;
+      settings::SettingsHeap changes;
+      changes.Set(s.name, settings::VarAnonExt(s.type, text));
+      ApplySettings(viewer, changes);
+      Settle();
+      EXPECT_EQ(viewer.settings.GetInt64(s.name), used) << "Apply " << s.name << " = " << text;
+    }
+  }
+  EXPECT_GT(ranged, 40u);
+  EXPECT_EQ(TextRows()[0], "alpha");  // the file view came through all of it
 }
 
 TEST_F(ApplyOptionsTest, SetSearchDefinesTheStringAndDoSearchStartsIt) {

@@ -61,10 +61,14 @@ TEST_F(SettingsApplyTest, ANewSizeIsQueuedFirstAndTheWindowFitted) {
 
 TEST_F(SettingsApplyTest, WrapAndTabSizeArePostedOnlyWhenTheyDiffer) {
   settings::SettingsHeap changes = Changes();
-  changes.SetInt("WrapText", 2);  // neither on nor off
+  changes.SetInt("WrapText", 0);
   changes.SetInt("TabSize", static_cast<std::uint32_t>(viewer.settings.GetInt("TabSize")));
   ApplySettings(viewer, changes);
   EXPECT_TRUE(Drain().empty());
+
+  changes.SetInt("WrapText", 2);  // past its range: clamped to 1, so it wraps
+  ApplySettings(viewer, changes);
+  EXPECT_EQ(Drain(), (std::vector<std::int32_t>{viewer::CmdSetWrap}));
 
   changes.SetInt("WrapText", 1);
   changes.SetInt("TabSize", 3);

@@ -21,7 +21,7 @@ using namespace orvane::viewer;
 
 namespace {
 
-constexpr const char* kTailCheckLabel = "Do not show this message again";
+constexpr const char* kTailCheckLabel = "Do not show me this warning again";
 
 }  // namespace
 

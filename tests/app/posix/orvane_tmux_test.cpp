@@ -204,7 +204,9 @@ TEST_F(OrvaneInTmux, TailingShowsLinesAppendedToTheFile) {
   tmux->Keys("C-t");
   // The tailing notice, a box in the grid, unless the settings switched it off.
   if (tmux->WaitForText("Enter or Esc: close", 3000)) {
-    EXPECT_TRUE(Has(tmux->Screen(), "Do not show this message again"));
+    const std::string notice = tmux->Screen();
+    EXPECT_TRUE(Has(notice, "Do not show me this warning again")) << notice;
+    EXPECT_TRUE(Has(notice, "Tailing is a very powerful feature")) << notice;
     tmux->Keys("Enter");
     Wait([](const std::string& s) { return !Has(s, "Enter or Esc: close"); }, "the notice to close");
   }
