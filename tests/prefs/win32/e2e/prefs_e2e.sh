@@ -168,6 +168,9 @@ check "Apply stored tab size 4" 10 dialog_has '^1015 TabSize .*text=4$'
 check "Apply stored word wrap" 10 dialog_has '^1013 WrapText checked=1'
 check "Apply disabled after applying" 10 dialog_has '^apply=0$'
 check "Apply saved the tab size" 10 test "$(stored TabSize)" = 0x4
+# The dialog moved aside, so that the screenshot shows the text behind it with the new tabs.
+xdotool windowmove "$dialog" 620 420
+sleep 1
 import -window root "$out/prefs-10-applied.png" >/dev/null 2>&1
 keys Return
 check "OK closed the dialog" 10 gone '^Orvane Preferences$'
