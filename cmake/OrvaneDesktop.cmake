@@ -26,3 +26,14 @@ if(WIN32)
 else()
   install(FILES ${ORVANE_PCRE2_LICENCE} DESTINATION share/doc/orvane RENAME PCRE2-LICENCE.txt)
 endif()
+
+# The Windows tests install the integration from the program's resources and run a stand-in
+# for the program that records its command line.
+if(WIN32 AND TARGET test_desktop)
+  add_executable(command_line_recorder ${PROJECT_SOURCE_DIR}/tests/desktop/win32/recorder/main.cpp)
+  target_link_options(command_line_recorder PRIVATE -static)
+  add_dependencies(test_desktop command_line_recorder orvane_resources)
+  target_link_libraries(test_desktop PRIVATE ${CMAKE_BINARY_DIR}/orvane_resources.o)
+  target_compile_definitions(test_desktop PRIVATE
+    ORVANE_RECORDER_PROGRAM="$<TARGET_FILE:command_line_recorder>")
+endif()
