@@ -42,7 +42,9 @@ INT_PTR CALLBACK NoticeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
                      state->viewer->settings.GetInt("UpdatesEnabled") == 0 ? BST_CHECKED : BST_UNCHECKED);
       ShowCloseCaption(dialog);
       viewer::win32::CentreOnParent(dialog);
-      return TRUE;
+      // Focus on the default button, so that the message is not shown selected.
+      SetFocus(GetDlgItem(dialog, IDC_UPDATE_LATER));
+      return FALSE;
     }
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
