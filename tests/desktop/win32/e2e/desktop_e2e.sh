@@ -230,6 +230,23 @@ if start_program no-server; then
     fail "no server: UpdatesLastChecked is $(reg_value UpdatesLastChecked)"
 fi
 
+# --- A file beyond the size limit (a broken or hostile server) counts as a failed check.
+{ printf 'LatestVersion=1.1\nMessage2=too big\n'; head -c 70000 /dev/zero | tr '\0' 'x'; printf '\n'; } \
+  >"$site/orvane_updateinfo.txt"
+fresh_settings
+reg_dword UpdatesFirstTime 0
+start_http
+if start_program oversized; then
+  for _ in $(seq 100); do [ "$(requests)" -ge 1 ] && break; sleep 0.1; done
+  sleep 3
+  wait_window '^An Update is Available$' 1 >/dev/null && fail "oversized: a notice was shown"
+  shot oversized
+  stop_program
+  [ "$(requests)" = 1 ] && [ -z "$(reg_value UpdatesLastChecked)" ] && ok "oversized: read, refused, nothing stored" ||
+    fail "oversized: $(requests) requests, UpdatesLastChecked '$(reg_value UpdatesLastChecked)'"
+fi
+stop_http
+
 [ "$failures" = 0 ] && { echo "PASSED"; exit 0; }
 echo "$failures FAILED"
 exit 1
