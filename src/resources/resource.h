@@ -5,7 +5,7 @@
 
 #define IDR_MAINMENU 102
 #define IDI_MAINICON 160
-#define IDD_TAILNOTICE 143  // 129 is the preferences' Parsing page
+#define IDD_TAILNOTICE 170  // no number of its own is given; 129 and 143 belong to other dialogs
 
 // Tailing notice controls.
 #define IDC_NOTICE_TEXT 1078
