@@ -243,6 +243,7 @@ void DoPreferences(HWND owner, viewer::Viewer& viewer, const std::string& initia
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_UPDOWN_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&controls);
   DialogHost host;
+  host.viewer = &viewer;
   host.context = std::make_unique<PickerContext>(viewer, host, initialSection);
   DialogBoxParamA(Instance(), MAKEINTRESOURCEA(IDD_PREFERENCES), owner, PreferencesDialogV2,
                   reinterpret_cast<LPARAM>(&host));

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "prefs/win32/desktop_link.h"
+#include "desktop/update_check.h"
+#include "desktop/win32/shell_integration.h"
+#include "desktop/win32/update_download.h"
+#include "desktop/win32/update_notice.h"
 #include "viewer/win32/file_dialogs.h"
 #include "viewer/win32/window_state.h"
 
@@ -79,17 +82,22 @@ void Win32ServicesHost::ShowMessage(const std::string& text, const std::string& 
   MessageBoxA(dialog, text.c_str(), caption.c_str(), kind == BoxKind::kWarning ? MB_OK | MB_ICONWARNING : MB_OK);
 }
 
-bool Win32ServicesHost::IsShellIntegrationInstalled() { return win32::IsShellIntegrationInstalled(); }
+bool Win32ServicesHost::IsShellIntegrationInstalled() { return desktop::IsShellIntegrationInstalled(); }
 
-bool Win32ServicesHost::SetShellIntegration(bool on) { return win32::SetShellIntegration(on); }
+bool Win32ServicesHost::SetShellIntegration(bool on) { return desktop::SetShellIntegration(on); }
 
 UpdateCheckResult Win32ServicesHost::CheckForUpdatesNow() {
-  const UpdateCheckOutcome outcome = win32::CheckForUpdatesNow();
-  return {outcome.found, outcome.version, outcome.message};
+  UpdateCheckResult result;
+  if (viewer == nullptr) return result;
+  desktop::UpdateInfo info;
+  desktop::CheckForUpdates(*viewer, true, false, &result.found, &info);
+  result.version = info.latestVersion;
+  result.message = info.message;
+  return result;
 }
 
 void Win32ServicesHost::ShowUpdateNotice(const UpdateCheckResult& result) {
-  win32::ShowUpdateNotice(dialog, {result.found, result.version, result.message});
+  if (viewer != nullptr) desktop::ShowUpdateNotice(dialog, *viewer, result.version, result.message);
 }
 
 void Win32ServicesHost::OpenAddress(const std::string& address) {

@@ -1,6 +1,6 @@
 // The preferences' system services done with Win32: the fixed-pitch font list, the colour,
-// folder and program choosers, message boxes, shell integration and update check (through
-// desktop_link.h) and opening the donation address.
+// folder and program choosers, message boxes, shell integration and update check (the desktop
+// module's) and opening the donation address.
 #pragma once
 #include <windows.h>
 
@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "prefs/picker_host.h"
+
+namespace orvane::viewer {
+struct Viewer;
+}
 
 namespace orvane::prefs::win32 {
 
@@ -34,6 +38,7 @@ class Win32ServicesHost : public PickerHost {
 
   HWND dialog = nullptr;  // owner of the choosers and boxes
   HWND page = nullptr;    // the page shown: owner of the colour chooser and the clear boxes
+  viewer::Viewer* viewer = nullptr;  // the viewer whose settings the dialog edits (Check Now)
 };
 
 }  // namespace orvane::prefs::win32
