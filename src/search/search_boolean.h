@@ -51,6 +51,10 @@ class CSearchBoolean : public SearchMatcher {
   bool Match(const char16_t* text, std::int32_t length, MatchRanges* ranges) override;
   // Every occurrence of every term (negated ones too), ordered by start.
   MatchRanges FindRanges(const char16_t* text, std::int32_t length) override;
+  // A term occurs in the rest from k exactly when its last occurrence begins at or after k:
+  // one pass per term finds those, then the program runs once per display line on them.
+  std::size_t NarrowHit(const char16_t* text, std::int32_t length, const std::vector<std::int32_t>& starts,
+                        std::size_t last, MatchRanges* ranges) override;
 
   // Whether the expression is true for the text: terms found by the fast search, each looked
   // for only when the operators still need its value (the other operand of an AND that is
@@ -75,7 +79,8 @@ class CSearchBoolean : public SearchMatcher {
   static constexpr int kMaxTreeDepth = 64;
 
   void Reset();
-  bool Run();  // runs the program over the terms' marks
+  // Runs the program over the terms' marks, or over `present` (one flag per term) when given.
+  bool Run(const std::vector<char>* present = nullptr);
   void BuildTree();
   bool EvaluateNode(std::int32_t node, const char16_t* text, std::size_t n);
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
@@ -34,18 +35,34 @@ std::unique_ptr<SearchMatcher> MakeMatcher(std::int32_t type, bool caseSensitive
   }
 }
 
-// Matches the text of display lines first..last (joined when there are several).
-bool MatchLines(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t first,
-                std::uint64_t last, MatchRanges* ranges) {
+// The text of display lines first..last (joined when there are several) as matchers take it.
+struct LinesText {
+  engine::LineRef record;  // holds the source's lock (one display line) or owns the joined text
+  const char16_t* text = nullptr;
+  std::int32_t length = 0;
+};
+
+LinesText TextOf(engine::CFileLinesDB& source, std::uint64_t first, std::uint64_t last) {
   static const char16_t kEmpty[1] = {0};
-  // Holds the source's lock (one display line) or owns the joined text while the matcher runs.
-  const engine::LineRef record = engine::GetLineRange(source, first, last);
+  LinesText t{engine::GetLineRange(source, first, last)};
   // Records store 16-bit units with a terminating 0 unit, which is what matchers expect.
-  const char16_t* text =
-      record->HasText() ? reinterpret_cast<const char16_t*>(record->Text()) : kEmpty;
-  const auto length = static_cast<std::int32_t>(
-      std::min<std::uint64_t>(record->length, std::numeric_limits<std::int32_t>::max()));
-  return matcher.Match(text, record->HasText() ? length : 0, ranges);
+  t.text = t.record->HasText() ? reinterpret_cast<const char16_t*>(t.record->Text()) : kEmpty;
+  t.length = t.record->HasText() ? static_cast<std::int32_t>(std::min<std::uint64_t>(
+                                       t.record->length, std::numeric_limits<std::int32_t>::max()))
+                                 : 0;
+  return t;
+}
+
+// Where display lines first..end begin in the text of their logical line.
+std::vector<std::int32_t> LineStarts(engine::CFileLinesDB& source, std::uint64_t first, std::uint64_t end) {
+  std::vector<std::int32_t> starts{0};
+  std::int64_t at = 0;
+  for (std::uint64_t l = first; l < end; ++l) {
+    const engine::LineRef line = engine::GetLine(source, l);
+    at += line->HasText() ? line->length : 0;
+    starts.push_back(static_cast<std::int32_t>(std::min<std::int64_t>(at, std::numeric_limits<std::int32_t>::max())));
+  }
+  return starts;
 }
 
 }  // namespace
@@ -63,19 +80,20 @@ LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLines
     return result;
   }
   result.next = last + 1;
-  result.matched = MatchLines(matcher, source, first, last, ranges);
   result.hit = first;
-  if (!result.matched || !narrow) return result;
+  const LinesText t = TextOf(source, first, last);
+  result.matched = matcher.Match(t.text, t.length, nullptr);
+  if (!result.matched) return result;
   // The hit is the last display line from which the rest of the logical line still matches;
-  // the ranges keep the last successful match, so they are relative to that line.
-  const std::uint64_t end = std::min(last, std::max(cap, first));
-  result.hit = end;
-  for (std::uint64_t j = first + 1; j <= end; ++j) {
-    if (!MatchLines(matcher, source, j, last, ranges)) {
-      result.hit = j - 1;
-      break;
-    }
+  // the ranges are those of that rest, relative to that line.
+  const std::uint64_t end = narrow ? std::min(last, std::max(cap, first)) : first;
+  if (end == first) {
+    if (ranges) *ranges = matcher.FindRanges(t.text, t.length);
+    return result;
   }
+  MatchRanges unused;
+  const std::vector<std::int32_t> starts = LineStarts(source, first, end);
+  result.hit = first + matcher.NarrowHit(t.text, t.length, starts, starts.size() - 1, ranges ? ranges : &unused);
   return result;
 }
 

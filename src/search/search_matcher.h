@@ -36,6 +36,14 @@ class SearchMatcher {
   virtual bool Match(const char16_t* text, std::int32_t length, MatchRanges* ranges) = 0;
   // The highlight ranges of the text, relative to it.
   virtual MatchRanges FindRanges(const char16_t* text, std::int32_t length) = 0;
+  // Narrows a hit inside a logical line whose whole text matched. starts holds the offsets at
+  // which its display lines begin (starts[0] = 0, ascending, each within the text). Returns the
+  // index h of the last display line, at most `last`, from which the rest of the text still
+  // matches, testing lines 1, 2, ... and stopping at the first that does not; *ranges becomes
+  // FindRanges of the text from starts[h], relative to starts[h]. The base matches every such
+  // rest in turn; matchers that know where their last match can begin find h in one pass.
+  virtual std::size_t NarrowHit(const char16_t* text, std::int32_t length, const std::vector<std::int32_t>& starts,
+                                std::size_t last, MatchRanges* ranges);
   virtual void SetCaseSensitive(bool caseSensitive) { caseSensitive_ = caseSensitive; }
   virtual bool IsCaseSensitive() const { return caseSensitive_; }
 
@@ -46,5 +54,13 @@ class SearchMatcher {
   std::string errorText_;
   bool caseSensitive_;
 };
+
+// The ranges that begin at or after `from` in an ordered list, made relative to `from`.
+MatchRanges RangesFrom(const MatchRanges& ranges, std::int32_t from);
+
+// For a matcher whose rest of text from offset k matches exactly when k <= at (at: where its
+// last match begins): the narrowed hit line, i.e. the last index up to `last` whose start is
+// at most `at` (0 when none is).
+std::size_t LastStartAtOrBefore(const std::vector<std::int32_t>& starts, std::size_t last, std::int64_t at);
 
 }  // namespace orvane::search
