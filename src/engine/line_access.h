@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/line_source.h"
 
@@ -56,7 +57,9 @@ bool FindLogicalLineEnd(LineSource& source, std::uint64_t first, std::uint64_t l
                         std::uint64_t* last);
 
 // Lines first..last joined into one record. A single line is the source's own record, borrowed
-// under its lock; several are joined into a new owned record (no colour runs).
-LineRef GetLineRange(LineSource& source, std::uint64_t first, std::uint64_t last);
+// under its lock; several are joined into a new owned record (no colour runs). lengths, when
+// given, receives the units each line contributed.
+LineRef GetLineRange(LineSource& source, std::uint64_t first, std::uint64_t last,
+                     std::vector<std::uint32_t>* lengths = nullptr);
 
 }  // namespace orvane::engine

@@ -35,31 +35,31 @@ std::unique_ptr<SearchMatcher> MakeMatcher(std::int32_t type, bool caseSensitive
   }
 }
 
-// The text of display lines first..last (joined when there are several) as matchers take it.
+// The text of display lines first..last (joined when there are several) as matchers take it,
+// and the units each line contributed.
 struct LinesText {
+  std::vector<std::uint32_t> lengths;
   engine::LineRef record;  // holds the source's lock (one display line) or owns the joined text
   const char16_t* text = nullptr;
   std::int32_t length = 0;
 };
 
-LinesText TextOf(engine::CFileLinesDB& source, std::uint64_t first, std::uint64_t last) {
+void TextOf(engine::CFileLinesDB& source, std::uint64_t first, std::uint64_t last, LinesText* t) {
   static const char16_t kEmpty[1] = {0};
-  LinesText t{engine::GetLineRange(source, first, last)};
+  t->record = engine::GetLineRange(source, first, last, &t->lengths);
   // Records store 16-bit units with a terminating 0 unit, which is what matchers expect.
-  t.text = t.record->HasText() ? reinterpret_cast<const char16_t*>(t.record->Text()) : kEmpty;
-  t.length = t.record->HasText() ? static_cast<std::int32_t>(std::min<std::uint64_t>(
-                                       t.record->length, std::numeric_limits<std::int32_t>::max()))
-                                 : 0;
-  return t;
+  t->text = t->record->HasText() ? reinterpret_cast<const char16_t*>(t->record->Text()) : kEmpty;
+  t->length = t->record->HasText() ? static_cast<std::int32_t>(std::min<std::uint64_t>(
+                                         t->record->length, std::numeric_limits<std::int32_t>::max()))
+                                   : 0;
 }
 
-// Where display lines first..end begin in the text of their logical line.
-std::vector<std::int32_t> LineStarts(engine::CFileLinesDB& source, std::uint64_t first, std::uint64_t end) {
+// Where the first `count` lines of a logical line begin in its text.
+std::vector<std::int32_t> LineStarts(const std::vector<std::uint32_t>& lengths, std::size_t count) {
   std::vector<std::int32_t> starts{0};
   std::int64_t at = 0;
-  for (std::uint64_t l = first; l < end; ++l) {
-    const engine::LineRef line = engine::GetLine(source, l);
-    at += line->HasText() ? line->length : 0;
+  for (std::size_t l = 0; l + 1 < count && l < lengths.size(); ++l) {
+    at += lengths[l];
     starts.push_back(static_cast<std::int32_t>(std::min<std::int64_t>(at, std::numeric_limits<std::int32_t>::max())));
   }
   return starts;
@@ -81,7 +81,8 @@ LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLines
   }
   result.next = last + 1;
   result.hit = first;
-  const LinesText t = TextOf(source, first, last);
+  LinesText t;
+  TextOf(source, first, last, &t);
   result.matched = matcher.Match(t.text, t.length, nullptr);
   if (!result.matched) return result;
   // The hit is the last display line from which the rest of the logical line still matches;
@@ -92,7 +93,7 @@ LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLines
     return result;
   }
   MatchRanges unused;
-  const std::vector<std::int32_t> starts = LineStarts(source, first, end);
+  const std::vector<std::int32_t> starts = LineStarts(t.lengths, static_cast<std::size_t>(end - first + 1));
   result.hit = first + matcher.NarrowHit(t.text, t.length, starts, starts.size() - 1, ranges ? ranges : &unused);
   return result;
 }
