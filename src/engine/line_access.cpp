@@ -70,6 +70,11 @@ LineRef GetLine(LineSource& source, std::uint64_t line) {
   return LineRef::Borrowed(source, FetchLocked(source, line, kGetLineFalse, kGetLineNull));
 }
 
+LineRef GetLineOfRange(LineSource& source, std::uint64_t line) {
+  LineSource::Guard hold(source);
+  return LineRef::Borrowed(source, FetchLocked(source, line, kRangeFalse, kRangeNull));
+}
+
 bool FindLogicalLineEnd(LineSource& source, std::uint64_t first, std::uint64_t limit,
                         std::uint64_t* last) {
   for (std::uint64_t l = first; l < limit; ++l) {

@@ -50,6 +50,10 @@ class LineRef {
 // The record of line, borrowed from the source under its lock.
 LineRef GetLine(LineSource& source, std::uint64_t line);
 
+// The same, with the error texts of the range accessors below (for a caller that walks or joins
+// the lines of a logical line itself).
+LineRef GetLineOfRange(LineSource& source, std::uint64_t line);
+
 // Finds the last display line of the logical line starting at first: the first line from first
 // on that ends with a line feed, or limit - 1. Returns false (last = first) when first >= limit.
 // Each record is read under the source's lock.

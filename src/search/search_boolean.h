@@ -56,6 +56,11 @@ class CSearchBoolean : public SearchMatcher {
   std::size_t NarrowHit(const char16_t* text, std::int32_t length, const std::vector<std::int32_t>& starts,
                         std::size_t last, MatchRanges* ranges) override;
 
+  std::optional<std::vector<const KmpPattern*>> PiecePatterns() const override {
+    return std::vector<const KmpPattern*>(termArray_.begin(), termArray_.end());
+  }
+  bool MatchesWith(const std::vector<char>& present) override { return Run(&present); }
+
   // Whether the expression is true for the text: terms found by the fast search, each looked
   // for only when the operators still need its value (the other operand of an AND that is
   // false, or of an OR that is true, decides alone).

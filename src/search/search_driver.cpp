@@ -20,7 +20,12 @@
 
 namespace orvane::search {
 
+using detail::GiveWayProbe;
 using detail::JobResult;
+using detail::LineWalk;
+using detail::StepGivesWay;
+using detail::TestLongLine;
+using detail::WalkLogicalLine;
 using detail::kNoCap;
 using detail::TestLogicalLineCapped;
 using detail::UpwardStartMatches;
@@ -73,12 +78,18 @@ LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLines
                                       std::uint64_t first, std::uint64_t limit, bool narrow,
                                       std::uint64_t cap, MatchRanges* ranges) {
   LogicalLineTest result;
-  std::uint64_t last = first;
-  if (!engine::FindLogicalLineEnd(source, first, limit, &last)) {
+  if (first >= limit) {
     result.hit = first;
     result.next = first + 1;
     return result;
   }
+  LineWalk walk = WalkLogicalLine(source, first, limit, true);
+  if (walk.long_) {
+    if (const auto patterns = matcher.PiecePatterns())
+      return TestLongLine(matcher, *patterns, source, first, limit, narrow, cap, ranges);
+    walk = WalkLogicalLine(source, first, limit, false);  // joined whole below
+  }
+  const std::uint64_t last = walk.last;
   result.next = last + 1;
   result.hit = first;
   LinesText t;
@@ -251,6 +262,7 @@ void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::Bl
     // The text source's lock for the whole step, released on every way out (a fetch error
     // included), so the scanner can publish again as soon as the step is over.
     engine::LineSource::Guard lock(textSource);
+    const GiveWayProbe probe(host);
     const std::uint64_t limit = textSource.GetLineCount();
     const std::unique_ptr<detail::CandidateJobs> fast = detail::CandidateJobs::ForStep(state, textSource, settings.sliceMs);
     // Jobs through raw candidates read the file themselves; the block reader is not asked.
@@ -283,6 +295,9 @@ void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::Bl
       }
       if (platform::TickCount() - t0 > settings.sliceMs) break;
     }
+  } catch (const StepGivesWay&) {
+    // Keys wait in the middle of a long line: the current job is done again by a later step.
+    return;
   } catch (const std::runtime_error& e) {
     // A line that cannot be fetched ends the search, not the file view.
     state.searching = false;

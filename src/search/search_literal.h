@@ -19,6 +19,10 @@ class CSearchLiteral : public SearchMatcher {
   // pass finds them all, the last one gives the hit line, and the ranges are their tail.
   std::size_t NarrowHit(const char16_t* text, std::int32_t length, const std::vector<std::int32_t>& starts,
                         std::size_t last, MatchRanges* ranges) override;
+  std::optional<std::vector<const KmpPattern*>> PiecePatterns() const override {
+    return std::vector<const KmpPattern*>{&pattern_};
+  }
+  bool MatchesWith(const std::vector<char>& present) override { return present[0] != 0; }
   // Prepares the pattern again under the new mode.
   void SetCaseSensitive(bool caseSensitive) override;
   // The prepared pattern, with the case mode it compares under.

@@ -7,10 +7,13 @@
 // ends with its line feed, which is part of the text.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace orvane::search {
+
+class KmpPattern;
 
 // A highlight range: start and length in code units, relative to the text given to the
 // matcher. length is always above 0. Lists of ranges are ordered but ranges may overlap.
@@ -44,6 +47,16 @@ class SearchMatcher {
   // rest in turn; matchers that know where their last match can begin find h in one pass.
   virtual std::size_t NarrowHit(const char16_t* text, std::int32_t length, const std::vector<std::int32_t>& starts,
                                 std::size_t last, MatchRanges* ranges);
+  // The patterns whose occurrences alone decide whether a text matches (see MatchesWith) and
+  // make up its ranges (every occurrence of each, ordered by start, equal ones once), so that a
+  // long line can be tested piece by piece. Nothing when the matcher needs the whole text.
+  virtual std::optional<std::vector<const KmpPattern*>> PiecePatterns() const { return std::nullopt; }
+  // Whether a text matches in which exactly the patterns marked in `present` occur (one flag
+  // per pattern of PiecePatterns; an empty pattern occurs in every text).
+  virtual bool MatchesWith(const std::vector<char>& present) {
+    (void)present;
+    return false;
+  }
   virtual void SetCaseSensitive(bool caseSensitive) { caseSensitive_ = caseSensitive; }
   virtual bool IsCaseSensitive() const { return caseSensitive_; }
 
