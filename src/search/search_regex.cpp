@@ -23,7 +23,10 @@ struct CSearchRegex::Compiled {
   bool compiled = false;           // regex holds a compiled expression
   std::string source;              // the expression of the compiled program
   bool caseless = false;           // compiled with REG_ICASE
-  std::string narrow;              // scratch: the line as 8-bit text
+  // Scratch: the line as 8-bit text (not cleared before use: every byte is written), with a
+  // NUL after it.
+  std::unique_ptr<char[]> narrow;
+  std::size_t narrowCapacity = 0;
   bool independent = false;        // StartIndependent(source)
   std::size_t slotCount = 1;       // slots MatchFrom asks for: the whole match and every group
   std::vector<regmatch_t> slots;   // scratch: match slots of FindRanges
@@ -67,8 +70,14 @@ bool CSearchRegex::CompiledCaseless() const { return re_->compiled && re_->casel
 
 std::size_t CSearchRegex::Narrow(const char16_t* text, std::int32_t length) {
   const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
-  re_->narrow.resize(n);
-  char* out = re_->narrow.data();
+  // A buffer left large by a long line is given back once lines are short again.
+  if (n + 1 > re_->narrowCapacity || (re_->narrowCapacity > (std::size_t{4} << 20) && n < re_->narrowCapacity / 8)) {
+    re_->narrow.reset();
+    re_->narrowCapacity = std::max<std::size_t>(n + 1, 256);
+    re_->narrow.reset(new char[re_->narrowCapacity]);
+  }
+  char* out = re_->narrow.get();
+  out[n] = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Sixteen units at a time: keep each unit's low byte, then pack the words into bytes.
@@ -92,7 +101,7 @@ bool CSearchRegex::Match(const char16_t* text, std::int32_t length, MatchRanges*
   regmatch_t whole;
   whole.rm_so = 0;
   whole.rm_eo = static_cast<regoff_t>(n);
-  if (regexec(&re_->regex, re_->narrow.c_str(), 0, &whole, REG_STARTEND) != 0) return false;
+  if (regexec(&re_->regex, re_->narrow.get(), 0, &whole, REG_STARTEND) != 0) return false;
   if (ranges) *ranges = FindRanges(text, length);
   return true;
 }
@@ -106,7 +115,7 @@ MatchRanges CSearchRegex::FindRangesBySuffix(const char16_t* text, std::int32_t 
   for (std::size_t k = n + 1; k-- > 0;) {
     for (regmatch_t& s : re_->slots) s.rm_so = s.rm_eo = 0;
     re_->slots[0].rm_eo = static_cast<regoff_t>(n - k);  // the suffix from k, by its length
-    if (regexec(&re_->regex, re_->narrow.c_str() + k, kMatchSlots, re_->slots.data(), REG_STARTEND) != 0) continue;
+    if (regexec(&re_->regex, re_->narrow.get() + k, kMatchSlots, re_->slots.data(), REG_STARTEND) != 0) continue;
     found.clear();
     for (const regmatch_t& s : re_->slots)
       if (s.rm_so >= 0 && s.rm_eo > s.rm_so)
@@ -157,7 +166,7 @@ bool CSearchRegex::MatchFrom(std::size_t k, std::size_t n, MatchRanges* found, s
   re_->slots.resize(re_->slotCount);
   for (regmatch_t& s : re_->slots) s.rm_so = s.rm_eo = 0;
   re_->slots[0].rm_eo = static_cast<regoff_t>(n - k);  // the text from k, by its length
-  if (regexec(&re_->regex, re_->narrow.c_str() + k, re_->slotCount, re_->slots.data(), REG_STARTEND) != 0) return false;
+  if (regexec(&re_->regex, re_->narrow.get() + k, re_->slotCount, re_->slots.data(), REG_STARTEND) != 0) return false;
   *at = k + static_cast<std::size_t>(re_->slots[0].rm_so);
   found->clear();
   for (const regmatch_t& s : re_->slots)
