@@ -11,7 +11,7 @@ namespace orvane::search::detail {
 
 namespace {
 
-SearchHost* probeHost = nullptr;  // the host of the step running on this (the viewer) thread
+thread_local SearchHost* probeHost = nullptr;  // the host of the step running on this (the viewer) thread
 std::size_t longLineUnits = kLongLineUnits;
 
 constexpr std::uint64_t kNowhere = ~std::uint64_t{0};
@@ -29,10 +29,10 @@ struct LineFacts {
   std::vector<std::uint64_t> nearEnd;  // per pattern
 };
 
-// The facts of the step running on this (the viewer) thread; kept while its probe lives, since
+// The facts of the step running on this thread (the viewer thread); kept while its probe lives, since
 // the lines cannot change while the step holds the source's lock.
-LineFacts stepFacts;
-bool stepFactsValid = false;
+thread_local LineFacts stepFacts;
+thread_local bool stepFactsValid = false;
 
 
 // The text of display lines read one after another, kept only from where it is still needed.
