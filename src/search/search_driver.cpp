@@ -51,7 +51,8 @@ struct LinesText {
 
 void TextOf(engine::CFileLinesDB& source, std::uint64_t first, std::uint64_t last, LinesText* t) {
   static const char16_t kEmpty[1] = {0};
-  t->record = engine::GetLineRange(source, first, last, &t->lengths);
+  // The parts' lengths matter only for narrowing inside a joined line.
+  t->record = engine::GetLineRange(source, first, last, first != last ? &t->lengths : nullptr);
   // Records store 16-bit units with a terminating 0 unit, which is what matchers expect.
   t->text = t->record->HasText() ? reinterpret_cast<const char16_t*>(t->record->Text()) : kEmpty;
   t->length = t->record->HasText() ? static_cast<std::int32_t>(std::min<std::uint64_t>(
