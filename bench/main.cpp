@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
     } else if (a.rfind("--", 0) == 0) {
       std::string name = a.substr(2);
       // Options that never take a value; every other --name takes the next argument.
-      static const char* const kBareFlags[] = {"icase", "quiet", "reference", "during-scan"};
+      static const char* const kBareFlags[] = {"icase", "quiet", "reference", "during-scan", "up"};
       bool bare = false;
       for (const char* f : kBareFlags) bare = bare || name == f;
       if (!bare && i + 1 < argc && std::string(argv[i + 1]).rfind("--", 0) != 0)

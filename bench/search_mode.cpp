@@ -1,4 +1,5 @@
 // orvane-bench search FILE PATTERN [--type literal|regex|boolean] [--icase] [--during-scan]
+//                     [--hits N] [--up]
 //
 // Runs the real search driver over the text line database as the viewer loop does: one
 // SearchStep per pass from line 0 downward until the first hit, with a host that only keeps
@@ -9,10 +10,14 @@
 // Figures: seconds; cpu_seconds (the process's processor time meanwhile, which with the scan
 // done is the search's: fairer than seconds on a busy machine); bytes (the byte offset of the
 // hit line: what was searched); mb_per_s (bytes / 1e6 / seconds); hit_line (1-based display
-// line); steps. Settings as the viewer reads them ("SearchLinesPerJob", "Prefetching",
+// line); steps; peak_rss_kb. With --hits N the search goes on to N hits, as "next hit" does
+// (next_hit_seconds: the slowest of hits 2..N, next_hit_cpu_seconds likewise). --up searches
+// upward from the last line. Settings as the viewer reads them ("SearchLinesPerJob", "Prefetching",
 // "SeekGranularityLog2"), overridable with --set; --set RawPrefilter=0 builds and tests every
 // line instead of looking for candidates in the raw bytes first.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -86,26 +91,43 @@ int SearchMode(const Args& args) {
     Report("scan_seconds", Seconds(openStart));
   }
 
-  state.direction = 1;
-  state.nextSearchLine = 0;
-  state.searching = true;
-  std::uint64_t steps = 0;
-  const std::uint64_t start = platform::MonotonicMicros();
-  const std::clock_t cpuStart = std::clock();
-  while (state.searching) {
-    search::SearchStep(state, db, *engine.file, host);
-    ++steps;
-    if (state.searching && !db.IsComplete()) platform::SleepMs(10);  // the loop's pause while scanning
+  const bool up = args.Flag("up");
+  const std::uint64_t hits = std::max<std::uint64_t>(1, std::strtoull(args.Option("hits", "1").c_str(), nullptr, 10));
+  state.direction = up ? -1 : 1;
+  state.nextSearchLine = up ? db.GetLineCount() : 0;
+  std::uint64_t steps = 0, found = 0;
+  double seconds = 0, cpuSeconds = 0, nextSeconds = 0, nextCpuSeconds = 0;
+  std::uint64_t firstHit = 0;
+  for (; found < hits; ++found) {
+    state.searching = true;
+    search::ClearHit(state);
+    const std::uint64_t start = platform::MonotonicMicros();
+    const std::clock_t cpuStart = std::clock();
+    while (state.searching) {
+      search::SearchStep(state, db, *engine.file, host);
+      ++steps;
+      if (state.searching && !db.IsComplete()) platform::SleepMs(10);  // the loop's pause while scanning
+    }
+    const double took = Seconds(start);
+    const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    if (!state.hitPresent) break;
+    if (found == 0) {
+      seconds = took;
+      cpuSeconds = cpu;
+      firstHit = state.hitLine;
+    } else {
+      nextSeconds = std::max(nextSeconds, took);
+      nextCpuSeconds = std::max(nextCpuSeconds, cpu);
+    }
   }
-  const double seconds = Seconds(start);
-  const double cpuSeconds = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
 
-  if (!state.hitPresent) {
+  if (found == 0) {
     std::fprintf(stderr, "search: %s\n", host.status.c_str());
-    Report("seconds", seconds);
+    Report("seconds", Seconds(openStart));
     Report("hit_line", std::string("none"));
     return 1;
   }
+  state.hitLine = firstHit;
   std::uint64_t bytes = 0;
   db.LineToOffset(state.hitLine, &bytes);
   Report("type", type);
@@ -117,11 +139,17 @@ int SearchMode(const Args& args) {
   Report("mb_per_s", seconds > 0 ? static_cast<double>(bytes) / 1e6 / seconds : 0.0);
   Report("hit_line", state.hitLine + 1);
   Report("steps", steps);
+  if (hits > 1) {
+    Report("hits", found);
+    Report("next_hit_seconds", nextSeconds);
+    Report("next_hit_cpu_seconds", nextCpuSeconds);
+  }
+  Report("peak_rss_kb", PeakRssKb());
   return 0;
 }
 
 const bool registered = RegisterMode(
-    "search", "FILE PATTERN [--type literal|regex|boolean] [--icase] [--during-scan]   driver to the first hit",
+    "search", "FILE PATTERN [--type literal|regex|boolean] [--icase] [--during-scan] [--hits N] [--up]   driver to the first hit (or N)",
     SearchMode);
 
 }  // namespace

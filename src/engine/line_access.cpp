@@ -1,5 +1,7 @@
 #include "engine/line_access.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -68,6 +70,11 @@ LineRef GetLine(LineSource& source, std::uint64_t line) {
   return LineRef::Borrowed(source, FetchLocked(source, line, kGetLineFalse, kGetLineNull));
 }
 
+LineRef GetLineOfRange(LineSource& source, std::uint64_t line) {
+  LineSource::Guard hold(source);
+  return LineRef::Borrowed(source, FetchLocked(source, line, kRangeFalse, kRangeNull));
+}
+
 bool FindLogicalLineEnd(LineSource& source, std::uint64_t first, std::uint64_t limit,
                         std::uint64_t* last) {
   for (std::uint64_t l = first; l < limit; ++l) {
@@ -86,21 +93,45 @@ bool FindLogicalLineEnd(LineSource& source, std::uint64_t first, std::uint64_t l
   return false;
 }
 
-LineRef GetLineRange(LineSource& source, std::uint64_t first, std::uint64_t last) {
-  if (first == last) return GetLine(source, first);
-  // Joined as repeated concatenation onto an empty record would be, in one growing buffer
-  // (a logical line may span thousands of display lines). Each part is copied under the lock
-  // and the lock is let go between parts, so the scanner is never held up for long.
-  auto joined = std::make_unique<LineRecord>();
-  std::vector<std::uint16_t> text;
+LineRef GetLineRange(LineSource& source, std::uint64_t first, std::uint64_t last,
+                     std::vector<std::uint32_t>* lengths) {
+  if (lengths) lengths->clear();
+  if (first == last) {
+    LineRef one = GetLine(source, first);
+    if (lengths) lengths->push_back(one->HasText() ? one->length : 0);
+    return one;
+  }
+  // Joined as repeated concatenation onto an empty record would be, into one buffer of the
+  // whole length (a logical line may span thousands of display lines): the parts are measured
+  // first, then copied. Each part is read under the lock and the lock is let go between parts,
+  // so the scanner is never held up for long.
+  std::vector<std::uint32_t> own;
+  std::vector<std::uint32_t>& parts = lengths ? *lengths : own;
+  std::uint64_t total = 0;
   for (std::uint64_t l = first; l <= last; ++l) {
     LineSource::Guard hold(source);
     const LineRecord* part = FetchLocked(source, l, kGetLineFalse, kGetLineNull);
-    if (part->HasText()) text.insert(text.end(), part->Text(), part->Text() + part->length);
+    parts.push_back(part->HasText() ? part->length : 0);
+    total += parts.back();
+  }
+  if (total >= std::numeric_limits<std::uint32_t>::max()) throw std::runtime_error("runtime_error: line too long for GetLineRange");
+  auto joined = std::make_unique<LineRecord>();
+  // Left uninitialised: every unit is written below.
+  joined->text.reset(new std::uint16_t[total + 1]);
+  std::uint64_t at = 0;
+  for (std::uint64_t l = first; l <= last; ++l) {
+    LineSource::Guard hold(source);
+    const LineRecord* part = FetchLocked(source, l, kGetLineFalse, kGetLineNull);
+    // A part that changed length since it was measured (the file changed under the lock's
+    // gaps) gives no more units than were measured for it.
+    const std::uint32_t units = std::min(parts[static_cast<std::size_t>(l - first)], part->HasText() ? part->length : 0);
+    if (units) std::copy(part->Text(), part->Text() + units, joined->text.get() + at);
+    at += units;
     joined->byteLength += part->byteLength;
     joined->lastChar = part->lastChar;
   }
-  joined->SetText(text.data(), static_cast<std::uint32_t>(text.size()));
+  joined->text[at] = 0;
+  joined->length = static_cast<std::uint32_t>(at);
   return LineRef::Owned(std::move(joined));
 }
 

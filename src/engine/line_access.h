@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/line_source.h"
 
@@ -49,6 +50,10 @@ class LineRef {
 // The record of line, borrowed from the source under its lock.
 LineRef GetLine(LineSource& source, std::uint64_t line);
 
+// The same, with the error texts of the range accessors below (for a caller that walks or joins
+// the lines of a logical line itself).
+LineRef GetLineOfRange(LineSource& source, std::uint64_t line);
+
 // Finds the last display line of the logical line starting at first: the first line from first
 // on that ends with a line feed, or limit - 1. Returns false (last = first) when first >= limit.
 // Each record is read under the source's lock.
@@ -56,7 +61,9 @@ bool FindLogicalLineEnd(LineSource& source, std::uint64_t first, std::uint64_t l
                         std::uint64_t* last);
 
 // Lines first..last joined into one record. A single line is the source's own record, borrowed
-// under its lock; several are joined into a new owned record (no colour runs).
-LineRef GetLineRange(LineSource& source, std::uint64_t first, std::uint64_t last);
+// under its lock; several are joined into a new owned record (no colour runs). lengths, when
+// given, receives the units each line contributed.
+LineRef GetLineRange(LineSource& source, std::uint64_t first, std::uint64_t last,
+                     std::vector<std::uint32_t>* lengths = nullptr);
 
 }  // namespace orvane::engine

@@ -193,7 +193,7 @@ bool CSearchBoolean::Compile(const char16_t* expression) {
 
 // ---- Evaluation ----
 
-bool CSearchBoolean::Run() {
+bool CSearchBoolean::Run(const std::vector<char>* present) {
   stack_.clear();
   stack_.push_back(1);
   const auto pop = [this] {
@@ -204,7 +204,11 @@ bool CSearchBoolean::Run() {
   for (const Instruction& ins : program_) {
     switch (ins.opcode) {
       case kNot: stack_.push_back(1 - pop()); break;
-      case kTerm: stack_.push_back(termArray_[static_cast<std::size_t>(ins.argument)]->Mark() != -1 ? 1 : 0); break;
+      case kTerm: {
+        const auto t = static_cast<std::size_t>(ins.argument);
+        stack_.push_back((present ? (*present)[t] != 0 : termArray_[t]->Mark() != -1) ? 1 : 0);
+        break;
+      }
       case kChoice: {
         const std::int32_t e = pop(), t = pop(), c = pop();
         stack_.push_back(c ? t : e);
@@ -312,6 +316,35 @@ MatchRanges CSearchBoolean::FindRanges(const char16_t* text, std::int32_t length
                    [](const MatchRange& a, const MatchRange& b) { return a.start < b.start; });
   ranges.erase(std::unique(ranges.begin(), ranges.end()), ranges.end());
   return ranges;
+}
+
+std::size_t CSearchBoolean::NarrowHit(const char16_t* text, std::int32_t length,
+                                      const std::vector<std::int32_t>& starts, std::size_t last,
+                                      MatchRanges* ranges) {
+  const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+  // Where each term's last occurrence begins (the empty term occurs everywhere; -1: nowhere).
+  std::vector<std::int64_t> lastAt(termArray_.size(), -1);
+  for (std::size_t t = 0; t < termArray_.size(); ++t) {
+    const KmpPattern& term = *termArray_[t];
+    if (term.Length() == 0) {
+      lastAt[t] = static_cast<std::int64_t>(n);
+      continue;
+    }
+    for (std::ptrdiff_t p = term.Find(text, n, 0); p >= 0; p = term.Find(text, n, static_cast<std::size_t>(p) + 1))
+      lastAt[t] = p;
+  }
+  const std::size_t end = std::min(last, starts.empty() ? 0 : starts.size() - 1);
+  std::size_t h = end;
+  std::vector<char> present(termArray_.size());
+  for (std::size_t j = 1; j <= end; ++j) {
+    for (std::size_t t = 0; t < present.size(); ++t) present[t] = lastAt[t] >= starts[j];
+    if (!Run(&present)) {
+      h = j - 1;
+      break;
+    }
+  }
+  *ranges = RangesFrom(FindRanges(text, length), starts.empty() ? 0 : starts[h]);
+  return h;
 }
 
 }  // namespace orvane::search

@@ -51,6 +51,15 @@ class CSearchBoolean : public SearchMatcher {
   bool Match(const char16_t* text, std::int32_t length, MatchRanges* ranges) override;
   // Every occurrence of every term (negated ones too), ordered by start.
   MatchRanges FindRanges(const char16_t* text, std::int32_t length) override;
+  // A term occurs in the rest from k exactly when its last occurrence begins at or after k:
+  // one pass per term finds those, then the program runs once per display line on them.
+  std::size_t NarrowHit(const char16_t* text, std::int32_t length, const std::vector<std::int32_t>& starts,
+                        std::size_t last, MatchRanges* ranges) override;
+
+  std::optional<std::vector<const KmpPattern*>> PiecePatterns() const override {
+    return std::vector<const KmpPattern*>(termArray_.begin(), termArray_.end());
+  }
+  bool MatchesWith(const std::vector<char>& present) override { return Run(&present); }
 
   // Whether the expression is true for the text: terms found by the fast search, each looked
   // for only when the operators still need its value (the other operand of an AND that is
@@ -77,7 +86,8 @@ class CSearchBoolean : public SearchMatcher {
   class Depth;  // counts one level of parser recursion against kMaxDepth
 
   void Reset();
-  bool Run();  // runs the program over the terms' marks
+  // Runs the program over the terms' marks, or over `present` (one flag per term) when given.
+  bool Run(const std::vector<char>* present = nullptr);
   void BuildTree();
   bool EvaluateNode(std::int32_t node, const char16_t* text, std::size_t n);
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
@@ -19,7 +20,12 @@
 
 namespace orvane::search {
 
+using detail::GiveWayProbe;
 using detail::JobResult;
+using detail::LineWalk;
+using detail::StepGivesWay;
+using detail::TestLongLine;
+using detail::WalkLogicalLine;
 using detail::kNoCap;
 using detail::TestLogicalLineCapped;
 using detail::UpwardStartMatches;
@@ -34,18 +40,35 @@ std::unique_ptr<SearchMatcher> MakeMatcher(std::int32_t type, bool caseSensitive
   }
 }
 
-// Matches the text of display lines first..last (joined when there are several).
-bool MatchLines(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t first,
-                std::uint64_t last, MatchRanges* ranges) {
+// The text of display lines first..last (joined when there are several) as matchers take it,
+// and the units each line contributed.
+struct LinesText {
+  std::vector<std::uint32_t> lengths;
+  engine::LineRef record;  // holds the source's lock (one display line) or owns the joined text
+  const char16_t* text = nullptr;
+  std::int32_t length = 0;
+};
+
+void TextOf(engine::CFileLinesDB& source, std::uint64_t first, std::uint64_t last, LinesText* t) {
   static const char16_t kEmpty[1] = {0};
-  // Holds the source's lock (one display line) or owns the joined text while the matcher runs.
-  const engine::LineRef record = engine::GetLineRange(source, first, last);
+  // The parts' lengths matter only for narrowing inside a joined line.
+  t->record = engine::GetLineRange(source, first, last, first != last ? &t->lengths : nullptr);
   // Records store 16-bit units with a terminating 0 unit, which is what matchers expect.
-  const char16_t* text =
-      record->HasText() ? reinterpret_cast<const char16_t*>(record->Text()) : kEmpty;
-  const auto length = static_cast<std::int32_t>(
-      std::min<std::uint64_t>(record->length, std::numeric_limits<std::int32_t>::max()));
-  return matcher.Match(text, record->HasText() ? length : 0, ranges);
+  t->text = t->record->HasText() ? reinterpret_cast<const char16_t*>(t->record->Text()) : kEmpty;
+  t->length = t->record->HasText() ? static_cast<std::int32_t>(std::min<std::uint64_t>(
+                                         t->record->length, std::numeric_limits<std::int32_t>::max()))
+                                   : 0;
+}
+
+// Where the first `count` lines of a logical line begin in its text.
+std::vector<std::int32_t> LineStarts(const std::vector<std::uint32_t>& lengths, std::size_t count) {
+  std::vector<std::int32_t> starts{0};
+  std::int64_t at = 0;
+  for (std::size_t l = 0; l + 1 < count && l < lengths.size(); ++l) {
+    at += lengths[l];
+    starts.push_back(static_cast<std::int32_t>(std::min<std::int64_t>(at, std::numeric_limits<std::int32_t>::max())));
+  }
+  return starts;
 }
 
 }  // namespace
@@ -56,26 +79,34 @@ LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLines
                                       std::uint64_t first, std::uint64_t limit, bool narrow,
                                       std::uint64_t cap, MatchRanges* ranges) {
   LogicalLineTest result;
-  std::uint64_t last = first;
-  if (!engine::FindLogicalLineEnd(source, first, limit, &last)) {
+  if (first >= limit) {
     result.hit = first;
     result.next = first + 1;
     return result;
   }
-  result.next = last + 1;
-  result.matched = MatchLines(matcher, source, first, last, ranges);
-  result.hit = first;
-  if (!result.matched || !narrow) return result;
-  // The hit is the last display line from which the rest of the logical line still matches;
-  // the ranges keep the last successful match, so they are relative to that line.
-  const std::uint64_t end = std::min(last, std::max(cap, first));
-  result.hit = end;
-  for (std::uint64_t j = first + 1; j <= end; ++j) {
-    if (!MatchLines(matcher, source, j, last, ranges)) {
-      result.hit = j - 1;
-      break;
-    }
+  LineWalk walk = WalkLogicalLine(source, first, limit, true);
+  if (walk.long_) {
+    if (const auto patterns = matcher.PiecePatterns())
+      return TestLongLine(matcher, *patterns, source, first, limit, narrow, cap, ranges);
+    walk = WalkLogicalLine(source, first, limit, false);  // joined whole below
   }
+  const std::uint64_t last = walk.last;
+  result.next = last + 1;
+  result.hit = first;
+  LinesText t;
+  TextOf(source, first, last, &t);
+  result.matched = matcher.Match(t.text, t.length, nullptr);
+  if (!result.matched) return result;
+  // The hit is the last display line from which the rest of the logical line still matches;
+  // the ranges are those of that rest, relative to that line.
+  const std::uint64_t end = narrow ? std::min(last, std::max(cap, first)) : first;
+  if (end == first) {
+    if (ranges) *ranges = matcher.FindRanges(t.text, t.length);
+    return result;
+  }
+  MatchRanges unused;
+  const std::vector<std::int32_t> starts = LineStarts(t.lengths, static_cast<std::size_t>(end - first + 1));
+  result.hit = first + matcher.NarrowHit(t.text, t.length, starts, starts.size() - 1, ranges ? ranges : &unused);
   return result;
 }
 
@@ -232,6 +263,7 @@ void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::Bl
     // The text source's lock for the whole step, released on every way out (a fetch error
     // included), so the scanner can publish again as soon as the step is over.
     engine::LineSource::Guard lock(textSource);
+    const GiveWayProbe probe(host);
     const std::uint64_t limit = textSource.GetLineCount();
     const std::unique_ptr<detail::CandidateJobs> fast = detail::CandidateJobs::ForStep(state, textSource, settings.sliceMs);
     // Jobs through raw candidates read the file themselves; the block reader is not asked.
@@ -264,6 +296,9 @@ void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::Bl
       }
       if (platform::TickCount() - t0 > settings.sliceMs) break;
     }
+  } catch (const StepGivesWay&) {
+    // Keys wait in the middle of a long line: the current job is done again by a later step.
+    return;
   } catch (const std::runtime_error& e) {
     // A line that cannot be fetched ends the search, not the file view.
     state.searching = false;

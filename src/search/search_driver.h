@@ -42,6 +42,8 @@ class SearchHost {
   virtual void PostStatus(const std::string& text) = 0;
   // Moves the view so that the text-source line is visible (see TopLineToShow).
   virtual void BringIntoView(std::uint64_t textLine) = 0;
+  // Whether keys wait to be read: a step in the middle of a long line then gives way to them.
+  virtual bool KeysWaiting() { return false; }
 };
 
 // Builds the matcher for state.searchType and state.caseSensitive from text (bytes widened one

@@ -37,6 +37,19 @@ MatchRanges CSearchLiteral::FindRanges(const char16_t* text, std::int32_t length
   return ranges;
 }
 
+std::size_t CSearchLiteral::NarrowHit(const char16_t* text, std::int32_t length,
+                                      const std::vector<std::int32_t>& starts, std::size_t last,
+                                      MatchRanges* ranges) {
+  const MatchRanges all = FindRanges(text, length);
+  std::size_t h = 0;
+  if (pattern_.Length() == 0)  // the empty pattern is in every rest, and has nothing to highlight
+    h = LastStartAtOrBefore(starts, last, length);
+  else if (!all.empty())
+    h = LastStartAtOrBefore(starts, last, all.back().start);
+  *ranges = RangesFrom(all, starts.empty() ? 0 : starts[h]);
+  return h;
+}
+
 void CSearchLiteral::SetCaseSensitive(bool caseSensitive) {
   SearchMatcher::SetCaseSensitive(caseSensitive);
   const std::u16string pattern = pattern_.Pattern();

@@ -15,6 +15,14 @@ class CSearchLiteral : public SearchMatcher {
   bool Match(const char16_t* text, std::int32_t length, MatchRanges* ranges) override;
   // Every occurrence, overlapping ones included, in order of position.
   MatchRanges FindRanges(const char16_t* text, std::int32_t length) override;
+  // The rest from k holds the pattern exactly when an occurrence begins at or after k: one
+  // pass finds them all, the last one gives the hit line, and the ranges are their tail.
+  std::size_t NarrowHit(const char16_t* text, std::int32_t length, const std::vector<std::int32_t>& starts,
+                        std::size_t last, MatchRanges* ranges) override;
+  std::optional<std::vector<const KmpPattern*>> PiecePatterns() const override {
+    return std::vector<const KmpPattern*>{&pattern_};
+  }
+  bool MatchesWith(const std::vector<char>& present) override { return present[0] != 0; }
   // Prepares the pattern again under the new mode.
   void SetCaseSensitive(bool caseSensitive) override;
   // The prepared pattern, with the case mode it compares under.

@@ -7,10 +7,13 @@
 // ends with its line feed, which is part of the text.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace orvane::search {
+
+class KmpPattern;
 
 // A highlight range: start and length in code units, relative to the text given to the
 // matcher. length is always above 0. Lists of ranges are ordered but ranges may overlap.
@@ -36,6 +39,24 @@ class SearchMatcher {
   virtual bool Match(const char16_t* text, std::int32_t length, MatchRanges* ranges) = 0;
   // The highlight ranges of the text, relative to it.
   virtual MatchRanges FindRanges(const char16_t* text, std::int32_t length) = 0;
+  // Narrows a hit inside a logical line whose whole text matched. starts holds the offsets at
+  // which its display lines begin (starts[0] = 0, ascending, each within the text). Returns the
+  // index h of the last display line, at most `last`, from which the rest of the text still
+  // matches, testing lines 1, 2, ... and stopping at the first that does not; *ranges becomes
+  // FindRanges of the text from starts[h], relative to starts[h]. The base matches every such
+  // rest in turn; matchers that know where their last match can begin find h in one pass.
+  virtual std::size_t NarrowHit(const char16_t* text, std::int32_t length, const std::vector<std::int32_t>& starts,
+                                std::size_t last, MatchRanges* ranges);
+  // The patterns whose occurrences alone decide whether a text matches (see MatchesWith) and
+  // make up its ranges (every occurrence of each, ordered by start, equal ones once), so that a
+  // long line can be tested piece by piece. Nothing when the matcher needs the whole text.
+  virtual std::optional<std::vector<const KmpPattern*>> PiecePatterns() const { return std::nullopt; }
+  // Whether a text matches in which exactly the patterns marked in `present` occur (one flag
+  // per pattern of PiecePatterns; an empty pattern occurs in every text).
+  virtual bool MatchesWith(const std::vector<char>& present) {
+    (void)present;
+    return false;
+  }
   virtual void SetCaseSensitive(bool caseSensitive) { caseSensitive_ = caseSensitive; }
   virtual bool IsCaseSensitive() const { return caseSensitive_; }
 
@@ -46,5 +67,13 @@ class SearchMatcher {
   std::string errorText_;
   bool caseSensitive_;
 };
+
+// The ranges that begin at or after `from` in an ordered list, made relative to `from`.
+MatchRanges RangesFrom(const MatchRanges& ranges, std::int32_t from);
+
+// For a matcher whose rest of text from offset k matches exactly when k <= at (at: where its
+// last match begins): the narrowed hit line, i.e. the last index up to `last` whose start is
+// at most `at` (0 when none is).
+std::size_t LastStartAtOrBefore(const std::vector<std::int32_t>& starts, std::size_t last, std::int64_t at);
 
 }  // namespace orvane::search

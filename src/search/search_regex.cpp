@@ -1,5 +1,7 @@
 #include "search/search_regex.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include <pcre2posix.h>
@@ -21,8 +23,17 @@ struct CSearchRegex::Compiled {
   bool compiled = false;           // regex holds a compiled expression
   std::string source;              // the expression of the compiled program
   bool caseless = false;           // compiled with REG_ICASE
-  std::string narrow;              // scratch: the line as 8-bit text
+  // Scratch: the line as 8-bit text (not cleared before use: every byte is written), with a
+  // NUL after it.
+  std::unique_ptr<char[]> narrow;
+  std::size_t narrowCapacity = 0;
+  bool independent = false;        // StartIndependent(source)
+  std::size_t slotCount = 1;       // slots MatchFrom asks for: the whole match and every group
   std::vector<regmatch_t> slots;   // scratch: match slots of FindRanges
+  // Scratch of AllMatches: where each match begins, where its ranges begin in matchRanges
+  // (one more entry at the end), and the ranges of all of them.
+  std::vector<std::size_t> matchAt, matchFirst;
+  MatchRanges matchRanges;
 };
 
 CSearchRegex::CSearchRegex(bool caseSensitive) : SearchMatcher(caseSensitive), re_(std::make_unique<Compiled>()) {}
@@ -45,6 +56,8 @@ bool CSearchRegex::Compile(const char16_t* pattern) {
   re_->compiled = true;
   re_->source = narrow;
   re_->caseless = !caseSensitive_;
+  re_->independent = StartIndependent(narrow);
+  re_->slotCount = std::min(kMatchSlots, re_->regex.re_nsub + 1);
   return true;
 }
 
@@ -57,8 +70,14 @@ bool CSearchRegex::CompiledCaseless() const { return re_->compiled && re_->casel
 
 std::size_t CSearchRegex::Narrow(const char16_t* text, std::int32_t length) {
   const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
-  re_->narrow.resize(n);
-  char* out = re_->narrow.data();
+  // A buffer left large by a long line is given back once lines are short again.
+  if (n + 1 > re_->narrowCapacity || (re_->narrowCapacity > (std::size_t{4} << 20) && n < re_->narrowCapacity / 8)) {
+    re_->narrow.reset();
+    re_->narrowCapacity = std::max<std::size_t>(n + 1, 256);
+    re_->narrow.reset(new char[re_->narrowCapacity]);
+  }
+  char* out = re_->narrow.get();
+  out[n] = 0;
   std::size_t i = 0;
 #if defined(__SSE2__)
   // Sixteen units at a time: keep each unit's low byte, then pack the words into bytes.
@@ -82,12 +101,12 @@ bool CSearchRegex::Match(const char16_t* text, std::int32_t length, MatchRanges*
   regmatch_t whole;
   whole.rm_so = 0;
   whole.rm_eo = static_cast<regoff_t>(n);
-  if (regexec(&re_->regex, re_->narrow.c_str(), 0, &whole, REG_STARTEND) != 0) return false;
+  if (regexec(&re_->regex, re_->narrow.get(), 0, &whole, REG_STARTEND) != 0) return false;
   if (ranges) *ranges = FindRanges(text, length);
   return true;
 }
 
-MatchRanges CSearchRegex::FindRanges(const char16_t* text, std::int32_t length) {
+MatchRanges CSearchRegex::FindRangesBySuffix(const char16_t* text, std::int32_t length) {
   MatchRanges result;
   if (!re_->compiled) return result;
   const std::size_t n = Narrow(text, length);
@@ -96,7 +115,7 @@ MatchRanges CSearchRegex::FindRanges(const char16_t* text, std::int32_t length) 
   for (std::size_t k = n + 1; k-- > 0;) {
     for (regmatch_t& s : re_->slots) s.rm_so = s.rm_eo = 0;
     re_->slots[0].rm_eo = static_cast<regoff_t>(n - k);  // the suffix from k, by its length
-    if (regexec(&re_->regex, re_->narrow.c_str() + k, kMatchSlots, re_->slots.data(), REG_STARTEND) != 0) continue;
+    if (regexec(&re_->regex, re_->narrow.get() + k, kMatchSlots, re_->slots.data(), REG_STARTEND) != 0) continue;
     found.clear();
     for (const regmatch_t& s : re_->slots)
       if (s.rm_so >= 0 && s.rm_eo > s.rm_so)
@@ -105,6 +124,141 @@ MatchRanges CSearchRegex::FindRanges(const char16_t* text, std::int32_t length) 
     if (!found.empty()) result = Merge(std::move(found), result);
   }
   return result;
+}
+
+bool CSearchRegex::StartIndependent(const std::string& e) {
+  bool inClass = false;
+  for (std::size_t i = 0; i < e.size(); ++i) {
+    const char c = e[i];
+    if (c == '\\') {
+      if (i + 1 >= e.size()) return true;
+      const char d = e[++i];
+      // \A \G \b \B look before the start; \K moves it; \Q..\E and \c hide what follows.
+      if (d == 'Q' || d == 'c' || (!inClass && d != '\0' && std::strchr("AGbBK", d))) return false;
+      continue;
+    }
+    if (inClass) {
+      if (c == ']') inClass = false;
+      continue;
+    }
+    if (c == '[') {
+      inClass = true;
+      if (i + 1 < e.size() && e[i + 1] == '^') ++i;
+      if (i + 1 < e.size() && e[i + 1] == ']') ++i;  // a leading ] is a member
+      continue;
+    }
+    if (c == '^') return false;
+    if (c == '(' && i + 1 < e.size()) {
+      const char d = e[i + 1];
+      if (d == '*') return false;  // verbs and start-of-pattern options
+      if (d == '?' && i + 2 < e.size()) {
+        const char f = e[i + 2];
+        if (f == 'C' || f == '#') return false;  // callouts, comments
+        if (f == '<' && i + 3 < e.size() && (e[i + 3] == '=' || e[i + 3] == '!')) return false;  // lookbehind
+        if (f == 'x' || f == 'X' || (f == '^')) return false;  // extended syntax, option resets
+      }
+    }
+  }
+  return true;
+}
+
+bool CSearchRegex::MatchFrom(std::size_t k, std::size_t n, MatchRanges* found, std::size_t* at) {
+  re_->slots.resize(re_->slotCount);
+  for (regmatch_t& s : re_->slots) s.rm_so = s.rm_eo = 0;
+  re_->slots[0].rm_eo = static_cast<regoff_t>(n - k);  // the text from k, by its length
+  if (regexec(&re_->regex, re_->narrow.get() + k, re_->slotCount, re_->slots.data(), REG_STARTEND) != 0) return false;
+  *at = k + static_cast<std::size_t>(re_->slots[0].rm_so);
+  found->clear();
+  for (const regmatch_t& s : re_->slots)
+    if (s.rm_so >= 0 && s.rm_eo > s.rm_so)
+      found->push_back({static_cast<std::int32_t>(k + static_cast<std::size_t>(s.rm_so)),
+                        static_cast<std::int32_t>(s.rm_eo - s.rm_so)});
+  return true;
+}
+
+void CSearchRegex::AllMatches(std::size_t n) {
+  re_->matchAt.clear();
+  re_->matchFirst.clear();
+  re_->matchRanges.clear();
+  MatchRanges found;
+  std::size_t at = 0;
+  for (std::size_t k = 0; k <= n && MatchFrom(k, n, &found, &at); k = at + 1) {
+    re_->matchAt.push_back(at);
+    re_->matchFirst.push_back(re_->matchRanges.size());
+    re_->matchRanges.insert(re_->matchRanges.end(), found.begin(), found.end());
+  }
+  re_->matchFirst.push_back(re_->matchRanges.size());
+}
+
+namespace {
+
+// Merge (see CSearchRegex::Merge) of a into r, with r kept as a stack (its first range last),
+// so that only the ranges a touches are moved. Returns whether r changed.
+bool MergeOnto(const MatchRange* first, const MatchRange* end, MatchRanges& stack, MatchRanges& out,
+               MatchRanges& popped) {
+  out.assign(first, end);
+  popped.clear();
+  std::size_t ia = 0;
+  while (ia < out.size() && !stack.empty()) {
+    const MatchRange b = stack.back();
+    const std::int32_t as = out[ia].start, ae = out[ia].start + out[ia].length;
+    const std::int32_t bs = b.start, be = b.start + b.length;
+    if (bs >= as && be <= ae) {  // inside: dropped
+      popped.push_back(b);
+      stack.pop_back();
+    } else if (as <= bs && bs <= ae && be > ae) {  // runs past the end: extends a
+      out[ia].length = be - as;
+      popped.push_back(b);
+      stack.pop_back();
+    } else if (bs > as) {  // beyond a
+      ++ia;
+    } else {  // starts before a: dropped
+      popped.push_back(b);
+      stack.pop_back();
+      ++ia;
+    }
+  }
+  stack.insert(stack.end(), out.rbegin(), out.rend());
+  return popped != out;
+}
+
+}  // namespace
+
+MatchRanges CSearchRegex::MergedFrom(std::size_t from) {
+  MatchRanges stack, out, popped;
+  const std::vector<std::size_t>& at = re_->matchAt;
+  for (std::size_t i = at.size(); i-- > 0 && at[i] >= from;) {
+    // Positions lo..at[i] all find this match; each merges it once, as long as that changes
+    // anything (merging the same ranges into an unchanged list changes nothing again).
+    const std::size_t lo = std::max(i > 0 ? at[i - 1] + 1 : 0, from);
+    const MatchRange* first = re_->matchRanges.data() + re_->matchFirst[i];
+    const MatchRange* end = re_->matchRanges.data() + re_->matchFirst[i + 1];
+    if (first == end) continue;
+    for (std::size_t k = lo; k <= at[i]; ++k)
+      if (!MergeOnto(first, end, stack, out, popped)) break;
+  }
+  MatchRanges result(stack.rbegin(), stack.rend());
+  for (MatchRange& r : result) r.start -= static_cast<std::int32_t>(from);
+  return result;
+}
+
+MatchRanges CSearchRegex::FindRanges(const char16_t* text, std::int32_t length) {
+  if (!re_->compiled) return {};
+  if (!re_->independent) return FindRangesBySuffix(text, length);
+  const std::size_t n = Narrow(text, length);
+  AllMatches(n);
+  return MergedFrom(0);
+}
+
+std::size_t CSearchRegex::NarrowHit(const char16_t* text, std::int32_t length,
+                                    const std::vector<std::int32_t>& starts, std::size_t last,
+                                    MatchRanges* ranges) {
+  if (!re_->compiled || !re_->independent) return SearchMatcher::NarrowHit(text, length, starts, last, ranges);
+  const std::size_t n = Narrow(text, length);
+  AllMatches(n);
+  const std::size_t h = re_->matchAt.empty() ? 0 : LastStartAtOrBefore(starts, last, static_cast<std::int64_t>(re_->matchAt.back()));
+  *ranges = MergedFrom(starts.empty() ? 0 : static_cast<std::size_t>(starts[h]));
+  return h;
 }
 
 MatchRanges CSearchRegex::Merge(MatchRanges a, const MatchRanges& r) {

@@ -22,7 +22,21 @@ class CSearchRegex : public SearchMatcher {
   bool Match(const char16_t* text, std::int32_t length, MatchRanges* ranges) override;
   // Built from the end of the text: for every start position k from the end down to 0 the
   // match of the text from k on (whole match, then its groups) is merged into the list.
+  // For an expression that does not look before where its match begins (no ^, \A, \G, \b,
+  // \B, lookbehind or backtracking verb), the text from k matches as the text from k' does
+  // for every k' in k..s, s being where that match begins: so one regexec per match gives
+  // every position's match. Other expressions are run once per position.
   MatchRanges FindRanges(const char16_t* text, std::int32_t length) override;
+  // The same list by one regexec per position; the reference for FindRanges.
+  MatchRanges FindRangesBySuffix(const char16_t* text, std::int32_t length);
+  // For an expression as above, the rest from k matches exactly when a match begins at or
+  // after k: the same one pass gives the hit line and the ranges.
+  std::size_t NarrowHit(const char16_t* text, std::int32_t length, const std::vector<std::int32_t>& starts,
+                        std::size_t last, MatchRanges* ranges) override;
+
+  // Whether an expression (8-bit) can be told from its text to never look before where its
+  // match begins; false when unsure.
+  static bool StartIndependent(const std::string& expression);
 
   // Merges the ranges A found at one position into the ranges R found further right; exposed
   // for tests.
@@ -38,6 +52,16 @@ class CSearchRegex : public SearchMatcher {
 
   // Converts the text to 8-bit into the scratch buffer and returns its length.
   std::size_t Narrow(const char16_t* text, std::int32_t length);
+  // The match of the scratch text from k on: false when there is none, else its ranges
+  // (whole match, then its groups; absolute, empty ones left out) in *found and where it
+  // begins in *at.
+  bool MatchFrom(std::size_t k, std::size_t n, MatchRanges* found, std::size_t* at);
+  // Every match of the scratch text found from 0 on, each from one past where the one before
+  // began (start-independent expressions only), into the scratch lists.
+  void AllMatches(std::size_t n);
+  // The merged ranges of every position from `from` on, from the matches AllMatches found,
+  // relative to `from`.
+  MatchRanges MergedFrom(std::size_t from);
 
   std::unique_ptr<Compiled> re_;  // always present
 };

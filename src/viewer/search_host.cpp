@@ -1,6 +1,7 @@
 #include "viewer/search_host.h"
 
 #include "viewer/viewer.h"
+#include "console/console.h"
 #include "viewer/viewer_command.h"
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
@@ -39,6 +40,8 @@ void ViewerSearchHost::BringIntoView(std::uint64_t textLine) {
   viewer_.queue.Post(viewer::ViewerCommand::With64(viewer::CmdSetTopLine, *top));
   viewer_.queue.Post(viewer::CmdRedrawText);
 }
+
+bool ViewerSearchHost::KeysWaiting() { return viewer_.console && viewer_.console->KeyAvailable(); }
 
 void SetViewerSearchString(viewer::Viewer& viewer, const std::string& text) {
   if (!viewer.view) return;

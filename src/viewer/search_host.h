@@ -20,6 +20,8 @@ class ViewerSearchHost : public search::SearchHost {
   void PostRedrawText() override;
   void PostStatus(const std::string& text) override;
   void BringIntoView(std::uint64_t textLine) override;
+  // Key bytes wait in the console's input queue.
+  bool KeysWaiting() override;
 
  private:
   viewer::Viewer& viewer_;

@@ -2,6 +2,8 @@
 // small alphabet that mixes letters of both cases, one-way case mappings and NULs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +12,8 @@
 #include "search/case_tables.h"
 #include "search/kmp_pattern.h"
 #include "search/search_boolean.h"
+#include "search/search_literal.h"
+#include "search/search_regex.h"
 
 namespace orvane::search {
 
@@ -120,6 +124,92 @@ TEST(SearchDifferential, BooleanEvaluationAgreesWithOnePassReference) {
           << testing::PrintToString(expression) << " on " << testing::PrintToString(text);
     }
   }
+}
+
+namespace {
+
+// Expressions that never look before their match (ranges found once per match), and some that
+// do (^, \b, lookbehind, \K: ranges found once per position).
+const char16_t* const kExpressions[] = {
+    u"a", u"a+", u"ab|b", u"(a)(b)?", u"a*", u"b+a", u"(a|b)+", u"x?", u"[ab]{2}", u"a(?=b)",
+    u"(?i)k", u"$", u"a$", u"b.*a", u"(a)|(b)", u"[^a]b", u"(?:ab)+?", u"(b)\\1",
+    u"^a", u"\\ba", u"(?<=a)b", u"a\\Kb", u"(?m)^b", u"\\Ga"};
+
+std::u16string RandomExpressionText(std::mt19937& rng) {
+  static const char16_t kLetters[] = {u'a', u'b', u'A', u'B', u'x', u' ', u'\n', u'k'};
+  std::u16string s(rng() % 40, u' ');
+  for (char16_t& c : s) c = kLetters[rng() % std::size(kLetters)];
+  return s;
+}
+
+// Display-line starts for a text of n units: 0, then ascending offsets (empty lines included).
+std::vector<std::int32_t> RandomStarts(std::mt19937& rng, std::size_t n) {
+  std::vector<std::int32_t> starts{0};
+  for (std::size_t lines = rng() % 8; lines > 0 && n > 0; --lines)
+    starts.push_back(static_cast<std::int32_t>(rng() % (n + 1)));
+  std::sort(starts.begin(), starts.end());
+  return starts;
+}
+
+}  // namespace
+
+TEST(SearchDifferential, RegexRangesByMatchAgreeWithRangesByPosition) {
+  std::mt19937 rng(4242);
+  for (const char16_t* expression : kExpressions) {
+    for (bool caseSensitive : {true, false}) {
+      CSearchRegex m(caseSensitive);
+      ASSERT_TRUE(m.Compile(expression));
+      for (int round = 0; round < 300; ++round) {
+        const std::u16string text = RandomExpressionText(rng);
+        const auto n = static_cast<std::int32_t>(text.size());
+        ASSERT_EQ(m.FindRanges(text.c_str(), n), m.FindRangesBySuffix(text.c_str(), n))
+            << testing::PrintToString(std::u16string(expression)) << " on " << testing::PrintToString(text);
+      }
+    }
+  }
+}
+
+// Narrowing a hit in one pass gives the line and ranges that matching every rest in turn gives.
+TEST(SearchDifferential, NarrowingInOnePassAgreesWithMatchingEveryRest) {
+  std::mt19937 rng(5151);
+  std::vector<std::unique_ptr<SearchMatcher>> matchers;
+  for (const char16_t* expression : kExpressions) {
+    matchers.push_back(std::make_unique<CSearchRegex>(rng() % 2 == 0));
+    ASSERT_TRUE(matchers.back()->Compile(expression));
+  }
+  for (const char16_t* literal : {u"a", u"ab", u"aa", u"", u"kA", u"b\nb"}) {
+    matchers.push_back(std::make_unique<CSearchLiteral>(rng() % 2 == 0));
+    matchers.back()->Compile(literal);
+  }
+  for (const char16_t* expression : {u"a and b", u"not ab", u"a xor \"bb\"", u"ab ? \"\" : not x", u"k | not a", u"ba b"}) {
+    matchers.push_back(std::make_unique<CSearchBoolean>(rng() % 2 == 0));
+    ASSERT_TRUE(matchers.back()->Compile(expression));
+  }
+  int narrowed = 0;
+  for (auto& m : matchers) {
+    for (int round = 0; round < 300; ++round) {
+      const std::u16string text = RandomExpressionText(rng);
+      const auto n = static_cast<std::int32_t>(text.size());
+      if (!m->Match(text.c_str(), n, nullptr)) continue;
+      const std::vector<std::int32_t> starts = RandomStarts(rng, text.size());
+      const std::size_t last = rng() % (starts.size() + 1);
+      MatchRanges fast{{99, 1}}, plain{{99, 1}};
+      const std::size_t h = m->NarrowHit(text.c_str(), n, starts, last, &fast);
+      ASSERT_EQ(h, m->SearchMatcher::NarrowHit(text.c_str(), n, starts, last, &plain))
+          << testing::PrintToString(text) << " starts " << testing::PrintToString(starts);
+      ASSERT_EQ(fast, plain) << testing::PrintToString(text) << " starts " << testing::PrintToString(starts);
+      narrowed += h > 0;
+    }
+  }
+  EXPECT_GT(narrowed, 500);  // hits moved past the first line often enough to mean something
+}
+
+TEST(SearchDifferential, ExpressionsThatLookBeforeTheirMatchAreToldApart) {
+  for (const char* e : {"abc", "a[^b]c", "[]^]x", "(?i)x", "a(?=b)", "(?<n>a)\\k<n>", "x$", "\\d+", "[\\b]"})
+    EXPECT_TRUE(CSearchRegex::StartIndependent(e)) << e;
+  for (const char* e : {"^a", "a|^b", "\\ba", "x\\B", "\\Aa", "\\Ga", "(?<=a)b", "(?<!a)b", "a\\Kb", "(*COMMIT)a",
+                        "\\Q^\\E", "\\c^", "(?x)a # ^", "(?#^)a"})
+    EXPECT_FALSE(CSearchRegex::StartIndependent(e)) << e;
 }
 
 }  // namespace orvane::search

@@ -20,6 +20,7 @@
 #include "search/candidate_find.h"
 #include "search/candidate_plan.h"
 #include "search/case_tables.h"
+#include "search/driver_lines.h"
 #include "search/raw_scan.h"
 #include "search/search_boolean.h"
 #include "search/search_driver.h"
@@ -252,6 +253,43 @@ TEST_F(RawCandidatesTest, SameHitsAsThePlainSearch) {
   }
   EXPECT_GT(withHits, compared / 2);  // the patterns were found often enough to mean something
   EXPECT_LT(withHits, compared);
+}
+
+// Logical lines read in pieces (here of a few units, so that small files have long lines) give
+// the hits, ranges and statuses of lines joined whole, on either path.
+TEST_F(RawCandidatesTest, LongLinesReadInPiecesGiveTheSameHits) {
+  struct PieceSize {
+    ~PieceSize() { detail::SetLongLineUnits(detail::kLongLineUnits); }
+  } restore;
+  std::mt19937 rng(26);
+  int compared = 0, withHits = 0;
+  for (const FileCase& f : kFiles) {
+    if (f.maxLineLength > 100) continue;  // only the files whose lines are broken into display lines
+    for (std::size_t parser : {kText, kChat}) {
+      const std::string content = f.make(rng);
+      Db d = OpenDb(dir.Write(std::string(f.name) + std::to_string(parser), content), parser, f.maxLineLength,
+                    f.wordWrap, 1 + rng() % 8);
+      d.db->SetAverageLineBytes(4e6);
+      for (int k = 0; k < 40; ++k) {
+        const auto type = static_cast<SearchType>(k % 3);
+        const bool caseSensitive = rng() % 2 == 0, raw = rng() % 2 == 0;
+        const std::uint32_t perJob = 1 + rng() % 5;
+        const std::string pattern = RandomPattern(rng, content, type);
+        const std::size_t units = 1 + rng() % 12;
+        SCOPED_TRACE(std::string(f.name) + " type " + std::to_string(type) + " pieces of " + std::to_string(units) +
+                     " pattern " + testing::PrintToString(pattern));
+        detail::SetLongLineUnits(detail::kLongLineUnits);
+        const Trail whole = Follow(d, pattern, type, caseSensitive, raw, perJob);
+        detail::SetLongLineUnits(units);
+        const Trail pieces = Follow(d, pattern, type, caseSensitive, raw, perJob);
+        ASSERT_EQ(pieces.lines, whole.lines);
+        ASSERT_TRUE(pieces == whole);  // ranges, where the search goes on, statuses
+        ++compared;
+        withHits += !whole.lines.empty();
+      }
+    }
+  }
+  EXPECT_GT(withHits, compared / 2);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "match_test_util.h"
 #include "platform/clock.h"
 #include "search/case_tables.h"
+#include "search/driver_lines.h"
 #include "support/temp_dir.h"
 
 namespace orvane::search {
@@ -76,6 +77,8 @@ struct RecordingHost : SearchHost {
   void PostRedrawText() override { ++redrawText; }
   void PostStatus(const std::string& text) override { statuses.push_back(text); }
   void BringIntoView(std::uint64_t line) override { broughtIntoView.push_back(line); }
+  bool KeysWaiting() override { return keysWaiting; }
+  bool keysWaiting = false;
 };
 
 // "L0000\n", "L0001\n", ...
@@ -230,6 +233,34 @@ TEST_F(SearchDriverTest, HitOnATextBrokenOverDisplayLinesIsNarrowed) {
     EXPECT_EQ(test.next, t.db->GetLineCount());
     const LogicalLineTest plain = TestLogicalLine(*state.matcher, *t.db, 1, t.db->GetLineCount(), false, &ranges);
     EXPECT_EQ(plain.hit, 1u);
+  }
+}
+
+// Keys waiting while a step is inside a long logical line (here of more than 16 units) end the
+// step at once, with the search still running and its next line unchanged; the next step tests
+// that line again, whole, and finds the hit. Both ways of testing a long line give way.
+TEST_F(SearchDriverTest, StepInALongLineGivesWayToWaitingKeys) {
+  struct PieceSize {
+    PieceSize() { detail::SetLongLineUnits(16); }
+    ~PieceSize() { detail::SetLongLineUnits(detail::kLongLineUnits); }
+  } small;
+  TextDb t = MakeDb(dir.Write("long", "top\n" + std::string(300, 'x') + "NEEDLE\n"), 10);
+  WaitComplete(*t.db);
+  for (const SearchType type : {kSearchLiteral, kSearchRegex}) {
+    SCOPED_TRACE(type);
+    state.searchType = type;
+    ClearHit(state);
+    Start("NEEDLE");
+    host.keysWaiting = true;
+    SearchStep(state, *t.db, *t.file, host);
+    EXPECT_TRUE(state.searching);
+    EXPECT_FALSE(state.hitPresent);
+    EXPECT_EQ(state.nextSearchLine, 0u);
+    host.keysWaiting = false;
+    Run(t);
+    ASSERT_TRUE(state.hitPresent);
+    EXPECT_EQ(state.hitLine, 31u);  // "top", then 30 lines of ten x, then the needle
+    EXPECT_EQ(state.hitTerms, (MatchRanges{{0, 6}}));
   }
 }
 

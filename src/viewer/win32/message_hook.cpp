@@ -162,7 +162,7 @@ void OnSize(viewer::Viewer& viewer, HWND window, WPARAM kind) {
   if (!driver || !GetClientRect(window, &client)) return;
   const bool maximized = kind == SIZE_MAXIMIZED;
   const GridFit fit = FitGridToClient(client.right - client.left, client.bottom - client.top, driver->CellWidth(),
-                                      driver->CellHeight(), maximized);
+                                      driver->CellHeight());
   auto record = std::make_unique<viewer::ResizeRecord>();
   record->columns = fit.columns;
   record->rows = fit.rows;

@@ -39,7 +39,7 @@ PixelRect SnapSizingRect(int edge, const PixelRect& proposed, const CellFrame& f
   return snapped;
 }
 
-GridFit FitGridToClient(int clientWidth, int clientHeight, int cellWidth, int cellHeight, bool maximized) {
+GridFit FitGridToClient(int clientWidth, int clientHeight, int cellWidth, int cellHeight) {
   cellWidth = std::max(cellWidth, 1);
   cellHeight = std::max(cellHeight, 1);
   clientWidth = std::max(clientWidth, 0);
@@ -47,15 +47,13 @@ GridFit FitGridToClient(int clientWidth, int clientHeight, int cellWidth, int ce
   GridFit fit;
   fit.columns = (clientWidth + cellWidth - 1) / cellWidth;
   fit.rows = (clientHeight + cellHeight - 1) / cellHeight;
-  if (maximized) {
-    if (fit.rows * cellHeight - clientHeight > 2) {
-      --fit.rows;
-      fit.extraRow = true;
-    }
-    if (fit.columns * cellWidth - clientWidth > 1) {
-      --fit.columns;
-      fit.extraColumn = true;
-    }
+  if (fit.rows * cellHeight - clientHeight > 2) {
+    --fit.rows;
+    fit.extraRow = true;
+  }
+  if (fit.columns * cellWidth - clientWidth > 1) {
+    --fit.columns;
+    fit.extraColumn = true;
   }
   return fit;
 }

@@ -35,9 +35,11 @@ struct CellFrame {
 // cells, at least kMinWindowColumns x kMinWindowRows; the edges not dragged stay in place.
 PixelRect SnapSizingRect(int edge, const PixelRect& proposed, const CellFrame& frame);
 
-// The grid for a client area: enough cells to cover it (a partial cell counts as one). In a
-// maximized window a last row cut off by more than 2 pixels, or a last column cut off by more
-// than 1 pixel, is dropped and its fit flag set, so the driver fills the strip instead.
+// The grid for a client area: enough cells to cover it (a partial cell counts as one), except
+// that a last row cut off by more than 2 pixels, or a last column cut off by more than 1 pixel,
+// is dropped and its fit flag set, so the strip is filled instead. A maximized window and a
+// restored one whose size is not a whole number of cells (snapped, tiled, or sized by another
+// program) are treated alike, so the bottom bar and the last column always show whole.
 struct GridFit {
   int columns = 0;
   int rows = 0;
@@ -45,7 +47,7 @@ struct GridFit {
   bool extraRow = false;
   friend bool operator==(const GridFit&, const GridFit&) = default;
 };
-GridFit FitGridToClient(int clientWidth, int clientHeight, int cellWidth, int cellHeight, bool maximized);
+GridFit FitGridToClient(int clientWidth, int clientHeight, int cellWidth, int cellHeight);
 
 // A scroll bar in the system's signed 32-bit units. Ranges beyond that are divided by
 // 2^shift (every value shifted right alike), so a file of any line count keeps a working thumb.

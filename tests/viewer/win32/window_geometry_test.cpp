@@ -45,22 +45,21 @@ TEST(SizingSnap, NeverSmallerThanEightyByTen) {
   EXPECT_EQ(fromLeft.left, 50 - (80 * 8 + 16));
 }
 
-TEST(GridFit, PartialCellsAndTheMaximizedFitFlags) {
+// Maximized or not, a last row or column that would be cut off is dropped and its strip filled
+// (a restored window sized to a part of a cell would otherwise show the bottom bar cut).
+TEST(GridFit, PartialCellsAndTheFitFlags) {
   struct Case {
     int width, height;
-    bool maximized;
     GridFit expected;
   };
   const Case cases[] = {
-      {800, 400, false, {100, 25, false, false}},  // whole cells
-      {805, 410, false, {101, 26, false, false}},  // a remainder counts as one more cell
-      {805, 410, true, {100, 25, true, true}},     // maximized: cut off by 3 and 6 pixels: dropped
-      {807, 414, true, {101, 26, false, false}},   // cut off by 1 and 2 pixels: kept
-      {806, 413, true, {100, 25, true, true}},     // cut off by 2 and 3 pixels: dropped
+      {800, 400, {100, 25, false, false}},  // whole cells
+      {805, 410, {100, 25, true, true}},    // cut off by 3 and 6 pixels: dropped
+      {807, 414, {101, 26, false, false}},  // cut off by 1 and 2 pixels: kept
+      {806, 413, {100, 25, true, true}},    // cut off by 2 and 3 pixels: dropped
   };
   for (const Case& c : cases)
-    EXPECT_EQ(FitGridToClient(c.width, c.height, 8, 16, c.maximized), c.expected)
-        << c.width << "x" << c.height << (c.maximized ? " maximized" : "");
+    EXPECT_EQ(FitGridToClient(c.width, c.height, 8, 16), c.expected) << c.width << "x" << c.height;
 }
 
 TEST(ScrollRange, SmallRangesPassUnchangedLargeOnesAreScaled) {

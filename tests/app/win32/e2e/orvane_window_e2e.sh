@@ -70,7 +70,21 @@ failures=0
 step=0
 shot() {  # shot NAME: screenshot of the whole display
   step=$((step + 1))
+  sleep 0.3  # the screen dump is written when the grid is presented; let the paint land too
   import -window root "$out/$(printf '%02d' "$step")-$1.png" >/dev/null 2>&1
+}
+# drawn WINDOW SECONDS: waits until the window is mapped and painted (more than a few colours in
+# it: a window just mapped is one flat colour until it has drawn itself).
+drawn() {
+  local colours
+  for _ in $(seq $(($2 * 10))); do
+    if xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1"; then
+      colours=$(import -window "$1" -format '%k' info: 2>/dev/null)
+      [ "${colours:-0}" -gt 8 ] 2>/dev/null && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
 }
 row() { sed -n "${1}p" "$screen" 2>/dev/null; }
 # expect NAME SECONDS COMMAND...: waits until COMMAND succeeds, then takes a screenshot.
@@ -169,7 +183,12 @@ if [ -z "$dialog" ]; then
   echo "FAILED: Ctrl+O showed no open-file dialog"
   shot open-no-dialog
   failures=$((failures + 1))
+elif ! drawn "$dialog" 20; then
+  echo "FAILED: the open-file dialog was not drawn"
+  shot open-dialog-not-drawn
+  failures=$((failures + 1))
 else
+  echo "ok: open-file dialog"
   shot open-dialog
   # The dialog takes keys only once it has settled: type the name, and again while the dialog
   # is still there (a name typed too early is lost).
