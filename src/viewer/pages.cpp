@@ -64,6 +64,8 @@ void BlankTextRows(viewer::Viewer& viewer) {
 
 std::string BannerLine() { return std::string(" Orvane 1.0 (") + __DATE__ + " " + __TIME__ + ")\n"; }
 
+int HelpPageCount(const viewer::Viewer& viewer) { return viewer.pagerKeys ? kPagerKeysPage : kHelpPageCount; }
+
 void DrawHelpPage(viewer::Viewer& viewer, int page) {
   console::Console* console = viewer.console;
   if (!console) return;
@@ -71,7 +73,7 @@ void DrawHelpPage(viewer::Viewer& viewer, int page) {
   console->ClearRect(console->RegionLeft(), 1, console->RegionRight(), viewer.Rows() - 2);
   console->GotoXY(0, 1);
   console->WriteString(BannerLine().c_str());
-  console->Printf(" (Page %d of %d)%63s\n", page, kHelpPageCount, "");
+  console->Printf(" (Page %d of %d)%63s\n", page, HelpPageCount(viewer), "");
   console->WriteString(HelpPageText(page).c_str());
   console->GotoXY(0, 0);
   if (viewer.Rows() < kRowsForPageWithBars) DrawBars(viewer);

@@ -36,6 +36,9 @@ class TerminalInputDriver : public InputDriver {
     decoder_.SetWheelHandler(std::move(handler));
   }
 
+  // Where left-button clicks go (see TerminalKeyDecoder); set before Start.
+  void SetClickHandler(TerminalKeyDecoder::ClickHandler handler) { decoder_.SetClickHandler(std::move(handler)); }
+
   // Starts the reader thread (after Attach). False when it could not be started.
   bool Start();
   void Stop();
