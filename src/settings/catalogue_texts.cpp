@@ -38,10 +38,12 @@ const ExplanationText kExplanationTexts[] = {
      "version it names with this one. No data about you or your computer is sent. The check "
      "runs only while Orvane is open and the computer is online."},
     {"_DonateExplain",
-     "Orvane is free. If it saves you time, a donation helps to keep it maintained and "
-     "improved. Thank you!"},
+     "Orvane is free and stays fully usable without paying anything. If you use it "
+     "regularly and it saves you time, please consider a voluntary donation: it helps to keep "
+     "Orvane maintained and improved. Thank you!"},
     {"_IPaidExplain",
-     "Already donated? Tick this box to hide the Donations button."},
+     "Already donated? Press \"I paid!\" to hide the Donations button of this dialog; "
+     "\"Just kidding\" brings it back."},
 };
 
 const std::size_t kExplanationTextCount = sizeof kExplanationTexts / sizeof kExplanationTexts[0];
