@@ -150,9 +150,9 @@ PlainHeap BuildProgramInfo() {
   heap.SetString("Version", "1.0");
   heap.SetString("FullName", "Orvane 1.0");
   heap.SetString("UpdatesFile", "orvane_updateinfo.txt");
-  heap.SetString("Website", "https://orvane.example/");
-  heap.SetString("E-mail", "contact@orvane.example");
-  heap.SetString("Credits.PCREPage", "https://orvane.example/credits/regex");
+  heap.SetString("Website", ORVANE_WEBSITE);
+  heap.SetString("E-mail", "orvane@example.org");
+  heap.SetString("Credits.PCREPage", "https://www.pcre.org/");
   heap.SetString("Credits.AVLPage", "https://orvane.example/credits/avl-tree");
   heap.SetString("Credits.IconPage", "https://orvane.example/credits/icons");
   return heap;

@@ -207,11 +207,12 @@ TEST(Catalogue, ProgramInformation) {
   for (const VarNamed& v : info.AllVariables()) {
     EXPECT_EQ(v.type, VarType::String) << v.name;
     if (v.name == "Website" || v.name.rfind("Credits.", 0) == 0) {
-      EXPECT_EQ(v.value.rfind("https://orvane.example/", 0), 0u) << v.name;
+      EXPECT_EQ(v.value.rfind("http", 0), 0u) << v.name;
     }
   }
   EXPECT_EQ(info.AllVariables().size(), 9u);
-  EXPECT_NE(info.GetString("E-mail").find("@orvane.example"), std::string::npos);
+  EXPECT_EQ(info.GetString("Credits.PCREPage"), "https://www.pcre.org/");
+  EXPECT_NE(info.GetString("E-mail").find('@'), std::string::npos);
 }
 
 }  // namespace

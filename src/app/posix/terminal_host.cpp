@@ -14,6 +14,7 @@
 #include "console/console.h"
 #include "console/term/terminal_input_driver.h"
 #include "console/term/terminal_output_driver.h"
+#include "desktop/credits.h"
 #include "platform/clock.h"
 #include "platform/fatal_error.h"
 #include "platform/message_box.h"
@@ -91,8 +92,13 @@ bool TerminalHost::StartConsole(std::string* error) {
 }
 
 int TerminalHost::Run(const CommandLine& commandLine, const std::string& programName) {
-  if (commandLine.help || commandLine.version) {
-    std::fputs(commandLine.version ? "Orvane 1.0\n" : UsageText(programName).c_str(), stdout);
+  if (commandLine.version) {
+    // The regular-expression library's licence asks binary distributions to carry its notice.
+    std::printf("Orvane 1.0\n\nRegular expressions by PCRE2, under this licence:\n\n%s", desktop::PcreLicenceNotice());
+    return kExitOk;
+  }
+  if (commandLine.help) {
+    std::fputs(UsageText(programName).c_str(), stdout);
     return kExitOk;
   }
   settings::OptionMap options = commandLine.options;
