@@ -7,6 +7,8 @@
 // Threads: the viewer thread (the key step calls OpenMenu for F10 and for a click on the top row).
 #include <algorithm>
 
+#include "app/posix/about_page.h"
+#include "app/posix/prefs_form.h"
 #include "app/posix/terminal_host.h"
 #include "app/posix/terminal_window.h"
 #include "console/console.h"
@@ -106,8 +108,23 @@ void TerminalWindow::RunMenuItem(int id) {
   }
 }
 
-void TerminalWindow::ShowPreferences() { Status("Preferences: not available yet"); }
+void TerminalWindow::ShowPreferences() {
+  console::Console* console = host_.GridConsole();
+  if (!console) return;
+  FormColors colors;
+  colors.text = TextColors(viewer_);
+  colors.bar = InfoColors(viewer_);
+  RunPreferencesForm(viewer_, *console, colors);
+  viewer_.queue.Post(CmdRedrawText);
+  viewer_.queue.Post(CmdRedrawInfo);
+}
 
-void TerminalWindow::ShowAbout() { Status("About: not available yet"); }
+void TerminalWindow::ShowAbout() {
+  console::Console* console = host_.GridConsole();
+  if (!console) return;
+  RunAboutPage(*console, AboutText(), TextColors(viewer_), InfoColors(viewer_));
+  viewer_.queue.Post(CmdRedrawText);
+  viewer_.queue.Post(CmdRedrawInfo);
+}
 
 }  // namespace orvane::app::posix
