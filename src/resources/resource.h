@@ -3,7 +3,7 @@
 #pragma once
 
 #define IDI_MAINICON 160
-#define IDD_TAILNOTICE 129
+#define IDD_TAILNOTICE 143  // 129 is the preferences' Parsing page
 
 // Tailing notice controls.
 #define IDC_NOTICE_TEXT 1078

@@ -15,6 +15,7 @@
 #include "console/gdi/gdi_console.h"
 #include "platform/fatal_error.h"
 #include "platform/message_box.h"
+#include "prefs/win32/preferences_dialog.h"
 #include "resources/resource.h"
 #include "viewer/win32/menu_update.h"
 #include "viewer/win32/message_hook.h"
@@ -154,7 +155,7 @@ int RunWindow(const std::string& commandLine, int showCommand) {
 
   SetWindowLongPtrA(window, GWL_STYLE, GetWindowLongPtrA(window, GWL_STYLE) | kViewerWindowStyles);
   SetWindowPos(window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
-  console->SetMessageHook(viewer::win32::ViewerMessageHook);
+  console->SetMessageHook(prefs::win32::PreferencesMessageHook);
   console->SetBackground(static_cast<console::ColorRef>(settings.GetInt("TextColor.Background")));
   console->SetForeground(static_cast<console::ColorRef>(settings.GetInt("TextColor.Foreground")));
   console->ClearRegion();
