@@ -14,7 +14,8 @@
 
 namespace orvane::app::posix {
 
-namespace {
+// The form's parts, in a namespace of their own (the form class is named in the header).
+namespace form_internal {
 
 namespace keys = console::keys;
 using prefs::ControlInfo;
@@ -121,10 +122,14 @@ class Form {
   Form(viewer::Viewer& viewer, console::Console& console, const FormColors& colors)
       : viewer_(viewer), console_(console), colors_(colors), host_(*this), ctx_(viewer, host_, "") {}
 
-  void Run();
+  void Open();
+  void HandleKey();
+  bool Closed() const { return ctx_.Closed(); }
+  const PickerContext& Context() const { return ctx_; }
 
   // --- for the host
   console::Console& Console() { return console_; }
+  void Redraw() { Draw(); }
   engine::CellColors BoxColors() const { return colors_.bar; }
   // A line typed on the help row; false when cancelled.
   bool AskLine(const std::string& prompt, std::string* answer);
@@ -167,6 +172,7 @@ class Form {
   std::vector<Row> rows_;   // as last drawn
   int pageTop_ = 3, pageLeft_ = kSectionColumns + 1, pageHeight_ = 0;
   std::u16string help_;     // one line: what the focused element does, or why it is greyed
+  bool cursorWasVisible_ = false;
 };
 
 void Form::BuildStops() {
@@ -410,7 +416,7 @@ void Form::Step(int delta) {
   switch (ctx_.Info(s, c).type) {
     case ControlType::ControlEditAndSpin:
       LeaveEdit();
-      ctx_.Spin(s, c, -delta);  // the up arrow (-1 here) is one step more
+      ctx_.Spin(s, c, delta);  // the up arrow (-1, as the model counts it) is one step more
       break;
     case ControlType::ControlComboBox: {
       const int count = static_cast<int>(state.items.size());
@@ -562,54 +568,58 @@ bool Form::ChooseColor(std::uint32_t* color) {
   }
 }
 
-void Form::Run() {
+void Form::Open() {
   ctx_.SetStatsNotifier([this] {
     const char wake[] = {static_cast<char>(keys::kEsc), static_cast<char>(keys::kCsi), static_cast<char>(kStatsReady)};
     console_.PushKeys(wake, 3);
   });
   ctx_.Init();
   BuildStops();
-  const bool cursor = console_.GetCursorVisible();
+  cursorWasVisible_ = console_.GetCursorVisible();
   console_.SetCursorVisible(false);
-  while (!ctx_.Closed()) {
-    Draw();
-    const unsigned char key = console_.ReadKey();
-    const std::u16string shownHelp = help_;
-    if (key == keys::kTab) {
-      MoveFocus(1);
-    } else if (key == ' ' && !editing_) {
-      Activate();
-    } else if (key == keys::kEnter || key == keys::kLineFeed) {
-      Activate();
-    } else if (key == keys::kEsc) {
-      const unsigned char second = console_.ReadKey();
-      if (second == keys::kEsc) {
-        LeaveEdit();
-        ctx_.Cancel();
-      } else if (second == keys::kCsi) {
-        switch (console_.ReadKey()) {
-          case keys::kBackTab: MoveFocus(-1); break;
-          case keys::kUp: Step(-1); break;
-          case keys::kDown: Step(1); break;
-          case keys::kLeft: if (FocusedButton() >= 0) MoveFocus(-1); break;
-          case keys::kRight: if (FocusedButton() >= 0) MoveFocus(1); break;
-          case keys::kMouseClick: {
-            int x = 0, y = 0;
-            if (console_.TakeMouseClick(&x, &y)) Click(x, y);
-            break;
-          }
-          case kStatsReady: ctx_.DeliverStatsText(); break;
-          default: break;
+  Draw();
+}
+
+void Form::HandleKey() {
+  if (ctx_.Closed()) return;
+  const unsigned char key = console_.ReadKey();
+  const std::u16string shownHelp = help_;
+  if (key == keys::kTab) {
+    MoveFocus(1);
+  } else if (key == ' ' && !editing_) {
+    Activate();
+  } else if (key == keys::kEnter || key == keys::kLineFeed) {
+    Activate();
+  } else if (key == keys::kEsc) {
+    const unsigned char second = console_.ReadKey();
+    if (second == keys::kEsc) {
+      LeaveEdit();
+      ctx_.Cancel();
+    } else if (second == keys::kCsi) {
+      switch (console_.ReadKey()) {
+        case keys::kBackTab: MoveFocus(-1); break;
+        case keys::kUp: Step(-1); break;
+        case keys::kDown: Step(1); break;
+        case keys::kLeft: if (FocusedButton() >= 0) MoveFocus(-1); break;
+        case keys::kRight: if (FocusedButton() >= 0) MoveFocus(1); break;
+        case keys::kMouseClick: {
+          int x = 0, y = 0;
+          if (console_.TakeMouseClick(&x, &y)) Click(x, y);
+          break;
         }
+        case kStatsReady: ctx_.DeliverStatsText(); break;
+        default: break;
       }
-    } else if (key >= ' ' && key < 0x7F) {
-      TypeInEdit(key);
-    } else if (key == keys::kBackspace) {
-      TypeInEdit(key);
     }
-    if (help_ == shownHelp && key != keys::kEsc) help_.clear();  // a message is shown once
+  } else if ((key >= ' ' && key < 0x7F) || key == keys::kBackspace) {
+    TypeInEdit(key);
   }
-  console_.SetCursorVisible(cursor);
+  if (help_ == shownHelp && key != keys::kEsc) help_.clear();  // a message is shown once
+  if (ctx_.Closed()) {
+    console_.SetCursorVisible(cursorWasVisible_);
+    return;
+  }
+  Draw();
 }
 
 void FormHost::PickColor(std::uint32_t* color, std::uint8_t[64]) { form_.ChooseColor(color); }
@@ -636,15 +646,21 @@ bool FormHost::AskYesNo(const std::string& text, const std::string& caption) {
   box.hint = "Y: yes    N or Esc: no";
   box.colors = form_.BoxColors();
   DrawModalBox(form_.Console(), box, false);
+  bool yes = false;
   for (;;) {
     const unsigned char key = form_.Console().ReadKey();
-    if (key == 'y' || key == 'Y') return true;
-    if (key == 'n' || key == 'N') return false;
+    if (key == 'y' || key == 'Y') {
+      yes = true;
+      break;
+    }
+    if (key == 'n' || key == 'N') break;
     if (key != keys::kEsc) continue;
     const unsigned char second = form_.Console().ReadKey();
-    if (second == keys::kEsc) return false;
+    if (second == keys::kEsc) break;
     if (second == keys::kCsi) (void)form_.Console().ReadKey();
   }
+  form_.Redraw();  // what the box covered, before anything else is shown
+  return yes;
 }
 
 void FormHost::ShowMessage(const std::string& text, const std::string& caption, prefs::BoxKind) {
@@ -659,7 +675,10 @@ void FormHost::OpenAddress(const std::string& address) {
   ShowMessage("Open this address in your web browser:\n\n" + address, "Address", prefs::BoxKind::kInformation);
 }
 
-}  // namespace
+}  // namespace form_internal
+
+using form_internal::Form;
+using form_internal::kStandardColors;
 
 bool ParseHexColor(const std::string& text, std::uint32_t* color) {
   std::string digits = text;
@@ -680,9 +699,20 @@ bool ParseHexColor(const std::string& text, std::uint32_t* color) {
 
 const NamedColor* StandardColors() { return kStandardColors; }
 
+PreferencesForm::PreferencesForm(viewer::Viewer& viewer, console::Console& console, const FormColors& colors)
+    : form_(std::make_unique<Form>(viewer, console, colors)) {}
+
+PreferencesForm::~PreferencesForm() = default;
+
+void PreferencesForm::Open() { form_->Open(); }
+void PreferencesForm::HandleKey() { form_->HandleKey(); }
+bool PreferencesForm::Closed() const { return form_->Closed(); }
+int PreferencesForm::CurrentSection() const { return form_->Context().CurrentSection(); }
+
 void RunPreferencesForm(viewer::Viewer& viewer, console::Console& console, const FormColors& colors) {
-  Form form(viewer, console, colors);
-  form.Run();
+  PreferencesForm form(viewer, console, colors);
+  form.Open();
+  while (!form.Closed()) form.HandleKey();
 }
 
 }  // namespace orvane::app::posix

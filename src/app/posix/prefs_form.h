@@ -20,6 +20,7 @@
 // statistics workers wake the form through the input queue.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/cell_colors.h"
@@ -40,6 +41,30 @@ inline constexpr int kFormMinRows = 12;
 struct FormColors {
   engine::CellColors text{0xC0C0C0, 0x000000, 0};
   engine::CellColors bar{0x000000, 0xFFFFFF, 0};
+};
+
+namespace form_internal {
+class Form;
+}
+
+// The form, key by key (RunPreferencesForm runs it to its end).
+class PreferencesForm {
+ public:
+  PreferencesForm(viewer::Viewer& viewer, console::Console& console, const FormColors& colors);
+  ~PreferencesForm();
+  PreferencesForm(const PreferencesForm&) = delete;
+  PreferencesForm& operator=(const PreferencesForm&) = delete;
+
+  // Fills the form from the settings and draws it.
+  void Open();
+  // Reads one key (waiting for it) and acts on it; draws the form again unless it closed.
+  void HandleKey();
+  // After OK or Cancel.
+  bool Closed() const;
+  int CurrentSection() const;
+
+ private:
+  std::unique_ptr<form_internal::Form> form_;
 };
 
 // Runs the form on the viewer's settings until OK or Cancel.
