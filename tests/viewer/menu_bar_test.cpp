@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/console_fixture.h"
 
 namespace orvane::viewer {
 namespace {
@@ -29,14 +30,7 @@ class MenuBarTest : public ::testing::Test {
     GridMenuBar bar(console, Bar(), MenuBarColors{}, explained);
     return bar.Run(menu);
   }
-  std::string Row(int y) {
-    std::string text;
-    for (int x = 0; x < console.Width(); ++x) {
-      const std::uint16_t ch = console.CharAt(x, y);
-      text += ch < 0x80 ? static_cast<char>(ch) : '#';
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(int y) { return console::ShownRow(console, y); }
 
   console::Console console;
 };

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/console_fixture.h"
 #include "platform/settings_store.h"
 #include "viewer/fake_window.h"
 #include "viewer/viewer.h"
@@ -30,14 +31,7 @@ class PrefsFormTest : public ::testing::Test {
     console.PushKeys(keys.data(), static_cast<int>(keys.size()));
     while (!console.InputEmpty() && !form.Closed()) form.HandleKey();
   }
-  std::string Row(int y) {
-    std::string text;
-    for (int x = 0; x < console.Width(); ++x) {
-      const std::uint16_t ch = console.CharAt(x, y);
-      text += ch < 0x80 ? static_cast<char>(ch) : '#';
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(int y) { return console::ShownRow(console, y); }
   bool ApplyGreyed() {
     const std::string buttons = Row(console.Height() - 2);
     const int x = static_cast<int>(buttons.find("[ Apply ]"));
@@ -123,11 +117,7 @@ TEST_F(PrefsFormTest, ScrollsOrSaysTheTerminalIsTooSmall) {
   {
     PreferencesForm form(viewer, low, colors);
     form.Open();
-    auto row = [&](int y) {
-      std::string text;
-      for (int x = 0; x < low.Width(); ++x) text += low.CharAt(x, y) < 0x80 ? static_cast<char>(low.CharAt(x, y)) : '#';
-      return text;
-    };
+    auto row = [&](int y) { return console::ShownRow(low, y); };
     // The Display page is longer than the screen: the focus (Pick Color) is scrolled into view.
     const std::string hint = "Pick Color";
     const std::string bottom = "[ OK ]";
@@ -144,11 +134,7 @@ TEST_F(PrefsFormTest, ScrollsOrSaysTheTerminalIsTooSmall) {
   PreferencesForm form(viewer, tiny, colors);
   form.Open();
   bool notice = false;
-  for (int y = 0; y < 10; ++y) {
-    std::string text;
-    for (int x = 0; x < 40; ++x) text += static_cast<char>(tiny.CharAt(x, y) & 0x7F);
-    notice = notice || text.find("Terminal too small") != std::string::npos;
-  }
+  for (int y = 0; y < 10; ++y) notice = notice || console::ShownRow(tiny, y) == "Terminal too small";
   EXPECT_TRUE(notice);
   tiny.PushKeys("\x1b\x1b", 2);
   form.HandleKey();
