@@ -167,8 +167,8 @@ void GridMenuBar::DrawBox(const Items& items, const Box& box, int selected) {
     std::u16string text(static_cast<std::size_t>(std::max(inner, 0)), u' ');
     const Caption caption = SplitCaption(item.caption);
     auto place = [&](int at, const std::string& s) {
-      for (std::size_t i = 0; i < s.size() && at + static_cast<int>(i) < inner; ++i)
-        text[static_cast<std::size_t>(at) + i] = static_cast<unsigned char>(s[i]);
+      for (int i = 0; i < static_cast<int>(s.size()) && at + i < inner; ++i)
+        if (at + i >= 0) text[static_cast<std::size_t>(at + i)] = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
     };
     if (item.checked && inner > 1) text[1] = kCheck;
     place(3, caption.label);

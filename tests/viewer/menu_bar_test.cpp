@@ -98,12 +98,19 @@ TEST_F(MenuBarTest, DrawsTitlesAndChecksAndPutsTheGridBack) {
   EXPECT_EQ(Row(5), std::string(25, ' ') + "text under the menu");
 }
 
-TEST_F(MenuBarTest, ALowGridScrollsTheMenu) {
+TEST_F(MenuBarTest, ASmallGridScrollsAndCutsTheMenu) {
   console::Console low(nullptr, 80, 10);
   const std::string keys = kEnd + "\r";
   low.PushKeys(keys.data(), static_cast<int>(keys.size()));
   GridMenuBar bar(low, Bar(), MenuBarColors{});
   EXPECT_EQ(bar.Run(2), kMenuAnimated);
+
+  // The terminal's smallest grid: menus narrower than their items, titles beyond the edge.
+  console::Console narrow(nullptr, 20, 10);
+  const std::string more = kLeft + "h" + kDown + "\r";  // from Parsers to View > Hex mode > Bytes
+  narrow.PushKeys(more.data(), static_cast<int>(more.size()));
+  GridMenuBar small(narrow, Bar(), MenuBarColors{});
+  EXPECT_EQ(small.Run(4), kMenuHexBytes);
 }
 
 }  // namespace
