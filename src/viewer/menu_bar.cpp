@@ -171,9 +171,11 @@ void GridMenuBar::DrawBox(const Items& items, const Box& box, int selected) {
         if (at + i >= 0) text[static_cast<std::size_t>(at + i)] = static_cast<unsigned char>(s[static_cast<std::size_t>(i)]);
     };
     if (item.checked && inner > 1) text[1] = kCheck;
-    place(3, caption.label);
-    // Right-aligned, left of the submenu arrows' column when the list has one.
+    // Right-aligned, left of the submenu arrows' column when the list has one; in a menu cut
+    // to a narrow grid the label gives way to it.
     const int acceleratorAt = inner - 1 - static_cast<int>(caption.accelerator.size()) - (submenus ? 2 : 0);
+    const int labelRoom = caption.accelerator.empty() ? inner - 3 : acceleratorAt - 1 - 3;
+    place(3, caption.label.substr(0, static_cast<std::size_t>(std::max(0, labelRoom))));
     place(acceleratorAt, caption.accelerator);
     if (item.kind == MenuItemKind::kSubmenu && inner >= 2) text[static_cast<std::size_t>(inner - 2)] = kSubmenuArrow;
     put(box.left, y, kVertical, colors_.normal);
