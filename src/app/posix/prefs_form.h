@@ -36,7 +36,7 @@ namespace orvane::app::posix {
 
 // The smallest grid the form is drawn in.
 inline constexpr int kFormMinColumns = 60;
-inline constexpr int kFormMinRows = 12;
+inline constexpr int kFormMinRows = 14;  // the nine sections under the title, the buttons, the help
 
 struct FormColors {
   engine::CellColors text{0xC0C0C0, 0x000000, 0};

@@ -112,7 +112,7 @@ TEST_F(PrefsFormTest, AColourFromTheListOrTyped) {
 }
 
 TEST_F(PrefsFormTest, ScrollsOrSaysTheTerminalIsTooSmall) {
-  console::Console low(nullptr, 70, 12);
+  console::Console low(nullptr, 70, kFormMinRows);
   viewer.console = &low;
   {
     PreferencesForm form(viewer, low, colors);
@@ -121,14 +121,18 @@ TEST_F(PrefsFormTest, ScrollsOrSaysTheTerminalIsTooSmall) {
     // The Display page is longer than the screen: the focus (Pick Color) is scrolled into view.
     const std::string hint = "Pick Color";
     const std::string bottom = "[ OK ]";
-    EXPECT_NE(row(10).find(bottom), std::string::npos);
+    EXPECT_NE(row(kFormMinRows - 2).find(bottom), std::string::npos);
+    auto shown = [&] {
+      bool seen = false;
+      for (int y = 3; y < kFormMinRows - 2; ++y) seen = seen || row(y).find(hint) != std::string::npos;
+      return seen;
+    };
+    EXPECT_FALSE(shown());
     low.PushKeys("\t\t", 2);
     while (!low.InputEmpty()) form.HandleKey();
-    bool seen = false;
-    for (int y = 3; y < 9; ++y) seen = seen || row(y).find(hint) != std::string::npos;
-    EXPECT_TRUE(seen);
+    EXPECT_TRUE(shown());
     low.PushKeys("\x1b\x1b", 2);
-    form.HandleKey();
+    while (!form.Closed()) form.HandleKey();  // (a statistics worker may wake the form first)
   }
   console::Console tiny(nullptr, 40, 10);
   PreferencesForm form(viewer, tiny, colors);
@@ -137,7 +141,7 @@ TEST_F(PrefsFormTest, ScrollsOrSaysTheTerminalIsTooSmall) {
   for (int y = 0; y < 10; ++y) notice = notice || console::ShownRow(tiny, y) == "Terminal too small";
   EXPECT_TRUE(notice);
   tiny.PushKeys("\x1b\x1b", 2);
-  form.HandleKey();
+  while (!form.Closed() && !tiny.InputEmpty()) form.HandleKey();
   EXPECT_TRUE(form.Closed());
 }
 
