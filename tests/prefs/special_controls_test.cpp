@@ -31,9 +31,9 @@ class SpecialControlsTest : public ::testing::Test, public PrefsFixtureBase {
     return ctx->State(s, c);
   }
   bool Called(const std::string& call) { return std::count(host.calls.begin(), host.calls.end(), call) > 0; }
-  std::unique_ptr<PickerContext> ctx;
   std::atomic<int> notified{0};
   test::TempDir dir;
+  std::unique_ptr<PickerContext> ctx;  // last: closed first, before what its notifier touches
 };
 
 TEST_F(SpecialControlsTest, APickedColourShowsAtOnceAndCancelBringsTheOldOneBack) {

@@ -181,6 +181,11 @@ open_prefs || fail "reopening the dialog"
 page 2
 check "reopened with tab size 4" 10 dialog_has '^1015 TabSize .*text=4$'
 check "reopened with word wrap" 10 dialog_has '^1013 WrapText checked=1'
+# The up arrow of the tab size (dialog units 184..194 x 71..83 of the 372 x 224 dialog) adds one.
+size=$(xdotool getwindowgeometry "$dialog" | sed -n 's/.*Geometry: //p')
+dw=${size%x*}; dh=${size#*x}
+xdotool mousemove --window "$dialog" $((dw * 189 / 372)) $((dh * 74 / 224)) click 1
+check "the up arrow made the tab size 5" 10 dialog_has '^1015 TabSize .*text=5$'
 keys Tab Tab Tab Tab
 xdotool type --delay 100 6
 keys Tab
