@@ -26,3 +26,27 @@ if(WIN32)
 else()
   install(FILES ${ORVANE_PCRE2_LICENCE} DESTINATION share/doc/orvane RENAME PCRE2-LICENCE.txt)
 endif()
+
+# The Windows tests install the integration from the program's resources and run a stand-in
+# for the program that records its command line.
+if(WIN32 AND TARGET test_desktop)
+  add_executable(command_line_recorder ${PROJECT_SOURCE_DIR}/tests/desktop/win32/recorder/main.cpp)
+  target_link_options(command_line_recorder PRIVATE -static)
+  add_dependencies(test_desktop command_line_recorder orvane_resources)
+  target_link_libraries(test_desktop PRIVATE ${CMAKE_BINARY_DIR}/orvane_resources.o)
+  target_compile_definitions(test_desktop PRIVATE
+    ORVANE_RECORDER_PROGRAM="$<TARGET_FILE:command_line_recorder>")
+endif()
+
+# End to end under Wine and Xvfb (x86_64 only, the build these machines run): the About box,
+# the update notice against a loopback HTTP server, the consent question. Skipped when a tool
+# is missing.
+if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND TARGET test_desktop)
+  add_executable(dialog_probe ${PROJECT_SOURCE_DIR}/tests/desktop/win32/e2e/dialog_probe.cpp)
+  target_link_options(dialog_probe PRIVATE -static)
+  add_dependencies(test_desktop dialog_probe)
+  add_test(NAME desktop_e2e
+           COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/win32/e2e/desktop_e2e.sh $<TARGET_FILE:orvane>
+                   $<TARGET_FILE:dialog_probe> ${CMAKE_BINARY_DIR}/e2e/desktop)
+  set_tests_properties(desktop_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400 LABELS desktop)
+endif()

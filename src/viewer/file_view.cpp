@@ -153,7 +153,7 @@ void LoopPass(Viewer& viewer, LoopState& state) {
     viewer::ApplyOptions(viewer, view.options);
     viewer::ApplySettings(viewer, viewer.settings);
   }
-  // (Pass 5 is where an automatic update check would start.)
+  if (viewer.loopCount == 5 && viewer.window) viewer.window->StartUpdateCheck();
   if (state.idleCountdown > 0) --state.idleCountdown;
   if (!view.scanDoneNoted) viewer.queue.Post(CmdRedrawInfo);
   if (!view.search.searching && ScanComplete(viewer) && state.idleCountdown == 0) {

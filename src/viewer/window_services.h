@@ -75,6 +75,9 @@ class WindowServices {
   // The tailing notice with its "do not show again" box starting as `checked`; returns the box.
   virtual bool ShowTailingNotice(const std::string& text, bool checked) = 0;
   virtual void ShowUpdateNotice(const viewer::CommandPayload& record) = 0;
+  // Starts the automatic update check of a file view (its fifth loop pass); a front end that
+  // does not check for updates does nothing.
+  virtual void StartUpdateCheck() {}
 
   // --- other programs
   // Starts the editor through the shell with the parameters; returns the shell's result code

@@ -15,11 +15,11 @@ namespace {
 class FakeHost : public UpdateHost {
  public:
   bool Download(const std::string& address, std::string* text) override {
+    // The count goes up last: once a test sees it, a background check no longer uses the host.
     lastAddress = address;
+    if (serve) *text = file;
     ++downloads;
-    if (!serve) return false;
-    *text = file;
-    return true;
+    return serve;
   }
   bool AskConsent(viewer::Viewer&) override {
     ++questions;

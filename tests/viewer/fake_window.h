@@ -55,6 +55,7 @@ class FakeWindow : public WindowServices {
     return noticeAnswer;
   }
   void ShowUpdateNotice(const viewer::CommandPayload&) override { Record("ShowUpdateNotice"); }
+  void StartUpdateCheck() override { Record("StartUpdateCheck"); }
   int LaunchEditor(const std::string& program, const std::string& parameters) override {
     Record("LaunchEditor " + program + parameters);
     return editorResult;

@@ -1,6 +1,7 @@
 // A file view used the way a user uses it: keys in, screen out, through the real loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -56,6 +57,20 @@ TEST_F(FileViewFlow, SearchPromptMovesToAWrappedHitAndHighlightsItsSecondRow) {
   const auto plain = console->CellColorsAt(30, row);  // the rest of the hit row is inverted
   EXPECT_EQ(plain.foreground, 0xFFFFFFu - 13158600u);
   EXPECT_NE(Row(24).find("Next search from line 103."), std::string::npos) << Row(24);
+}
+
+TEST_F(FileViewFlow, UpdateCheckStartsOnceOnTheSixthPass) {
+  ASSERT_TRUE(Open(NumberedLines(10)));
+  auto checks = [&] {
+    const auto calls = window.Calls();
+    return std::count(calls.begin(), calls.end(), "StartUpdateCheck");
+  };
+  Pass(5);
+  EXPECT_EQ(checks(), 0);
+  Pass();
+  EXPECT_EQ(checks(), 1);
+  Pass(30);
+  EXPECT_EQ(checks(), 1);
 }
 
 TEST_F(FileViewFlow, DigitKeySwitchesTheParserAndTheTitle) {

@@ -13,6 +13,7 @@
 #include "app/win32/screen_dump.h"
 #include "app/win32/stdin_capture.h"
 #include "console/gdi/gdi_console.h"
+#include "desktop/win32/desktop_window.h"
 #include "platform/fatal_error.h"
 #include "platform/message_box.h"
 #include "prefs/win32/preferences_dialog.h"
@@ -176,8 +177,8 @@ int RunWindow(const std::string& commandLine, int showCommand) {
     arguments.options["_DisableTailWarning"] = "1";
   }
 
-  viewer::win32::Win32Window chrome(*console);
-  viewer->window = &chrome;
+  auto chrome = std::make_unique<desktop::DesktopWindow>(*console, *viewer);
+  viewer->window = chrome.get();
   ScreenDump dump;
   if (dump.Enabled()) SetTimer(window, kDumpTimerId, kDumpPeriodMs, nullptr);
 
@@ -210,6 +211,7 @@ int RunWindow(const std::string& commandLine, int showCommand) {
   KillTimer(window, kDumpTimerId);
   console->SetHookData(nullptr);
   viewer->window = nullptr;
+  chrome.reset();
   console.reset();
   viewer.reset();
   return 0;

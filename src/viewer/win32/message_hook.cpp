@@ -45,6 +45,7 @@ void OnCommand(viewer::Viewer& viewer, HWND window, int id) {
       StartTimer(window);
       return;
     case kMenuAbout:
+      if (Win32Window* chrome = Chrome(viewer)) chrome->ShowAbout();
       return;
     case kMenuCloseExit:
       StopTimer(window);

@@ -127,7 +127,7 @@ bool Win32Window::ShowTailingNotice(const std::string& text, bool checked) {
 }
 
 void Win32Window::ShowUpdateNotice(const viewer::CommandPayload&) {
-  // The update checker posts no notices in this program yet.
+  // The program's window (with the update checker) shows the notice.
 }
 
 int Win32Window::LaunchEditor(const std::string& program, const std::string& parameters) {

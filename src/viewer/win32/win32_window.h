@@ -60,6 +60,8 @@ class Win32Window : public WindowServices {
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   bool ShowTailingNotice(const std::string& text, bool checked) override;
   void ShowUpdateNotice(const viewer::CommandPayload& record) override;
+  // Help > About, on the window thread; the program's window shows its About box.
+  virtual void ShowAbout() {}
 
   int LaunchEditor(const std::string& program, const std::string& parameters) override;
   bool LaunchNewWindow(const std::string& commandLine) override;

@@ -1,0 +1,15 @@
+#include "desktop/win32/text_convert.h"
+
+namespace orvane::desktop {
+
+std::string WindowsLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+}  // namespace orvane::desktop
