@@ -129,6 +129,12 @@ class Console {
   // Blocks until a byte is available and returns it (applying the control-key commands).
   unsigned char ReadKey();
   platform::Event& GetInputEvent() { return inputEvent_; }
+  // A click of the left mouse button on cell (x, y): remembered, and ESC [ Y (keys::kMouseClick)
+  // queued, so that a reader meets the click in order with the keys. When clicks come faster
+  // than they are read, the last one is kept.
+  void PushMouseClick(int x, int y);
+  // The click remembered by PushMouseClick, forgotten as it is taken; false when there is none.
+  bool TakeMouseClick(int* x, int* y);
   void SetControlKeyCommands(bool on);
   std::uint32_t LastInputTime();
 
@@ -184,6 +190,8 @@ class Console {
   int readIndex_ = 0;
   int writeIndex_ = 0;
   bool controlKeyCommands_ = true;
+  bool clickWaiting_ = false;  // the last click pushed and not taken
+  int clickX_ = 0, clickY_ = 0;
   std::uint32_t lastInputTime_ = 0;
   unsigned scrollCount_ = 0;
   int pollShortMs_ = 20;

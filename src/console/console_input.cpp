@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
+#include "console/key_codes.h"
 #include "platform/clock.h"
 
 namespace orvane::console {
@@ -58,6 +59,26 @@ void Console::PushKeys(const char* bytes, int length) {
   } else {
     for (int i = 0; i < length; ++i) PushKey(static_cast<unsigned char>(bytes[i]));
   }
+}
+
+void Console::PushMouseClick(int x, int y) {
+  ScopedConsoleLock hold(lock_);
+  clickWaiting_ = true;
+  clickX_ = x;
+  clickY_ = y;
+  const char sequence[] = {static_cast<char>(keys::kEsc), static_cast<char>(keys::kCsi),
+                           static_cast<char>(keys::kMouseClick)};
+  if (inputCapacity_ > 0 && inputCapacity_ - 1 - (writeIndex_ - readIndex_ + inputCapacity_) % inputCapacity_ >= 3)
+    PushKeys(sequence, 3);  // all three or none: half a sequence would be read as other keys
+}
+
+bool Console::TakeMouseClick(int* x, int* y) {
+  ScopedConsoleLock hold(lock_);
+  if (!clickWaiting_) return false;
+  clickWaiting_ = false;
+  *x = clickX_;
+  *y = clickY_;
+  return true;
 }
 
 bool Console::PushKeyFront(unsigned char byte) {

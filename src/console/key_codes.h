@@ -24,6 +24,11 @@ inline constexpr unsigned char kPageDown = 'G';
 inline constexpr unsigned char kHome = 'H';
 inline constexpr unsigned char kPageUp = 'I';
 inline constexpr unsigned char kInsert = 'L';
+// Shift+Tab.
+inline constexpr unsigned char kBackTab = 'Z';
+// A mouse click: the console holds where (Console::TakeMouseClick). Readers that have no use
+// for clicks skip the sequence like any other key they do not know.
+inline constexpr unsigned char kMouseClick = 'Y';
 // F1 .. F12 are 'M' + 0 .. 'M' + 11 ('M' .. 'X').
 inline constexpr unsigned char kF1 = 'M';
 inline constexpr unsigned char FunctionKey(int n) { return static_cast<unsigned char>(kF1 + n - 1); }

@@ -5,6 +5,7 @@
 
 #include "engine/file_lines_db.h"
 #include "viewer/commands_internal.h"
+#include "viewer/pages.h"
 #include "viewer/engine_config.h"
 #include "viewer/window_chrome.h"
 
@@ -105,7 +106,7 @@ bool ExecuteViewMode(CommandRun& run, const viewer::ViewerCommand& command) {
       PostRedrawBoth(viewer);  // a closing page leaves both bars to be drawn again
       return true;
     case viewer::CmdNextHelpPage:
-      viewer.helpPage = (viewer.helpPage + 1) % 4;  // pages 1..3, then the text again
+      viewer.helpPage = (viewer.helpPage + 1) % (HelpPageCount(viewer) + 1);  // the pages, then the text again
       PostRedrawBoth(viewer);  // a closing page leaves both bars to be drawn again
       return true;
     case viewer::CmdSelectParser:

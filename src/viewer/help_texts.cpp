@@ -1,5 +1,5 @@
 // The texts of the three help pages, kept exactly as the program has always shown them
-// (including the repeated "h" line on the first page).
+// (including the repeated "h" line on the first page), and the terminal program's fourth.
 #include <cstddef>
 #include <span>
 #include <string>
@@ -67,6 +67,24 @@ constexpr const char* kBooleanPage[] = {
     " forced using parenthesis. For example:",
     "     bob and \"jill doe\" or (taco and (grande or cheese)) or \"taco grande\"",
 };
+// The terminal program's own keys and the mouse in a terminal.
+constexpr const char* kPagerKeysPageLines[] = {
+    " Keys of the terminal program",
+    "  F10   Open the menu bar. Left/Right change menus, Up/Down move, Enter",
+    "        chooses, Esc closes; an underlined letter chooses its item and",
+    "        Alt with a letter opens that menu",
+    "  /     Search for text downward (case insensitive)",
+    "  ?     Search for text upward (case insensitive)",
+    "  q     Quit, as Esc Esc does (File > Clear all caches clears the caches)",
+    " Ctrl+C Cancel the running search, otherwise quit",
+    "  f     Toggle tailing (follow a growing file), as Ctrl+T does",
+    "",
+    " Mouse",
+    "  The wheel scrolls by lines, with Shift by pages. A click on the top row",
+    "  opens the menu bar at the menu under the pointer; in the menu bar a click",
+    "  chooses an item. To select text and copy it, hold Shift while you drag:",
+    "  the terminal's own selection and copy keys do the rest.",
+};
 // Each help line is shown padded with spaces to this width.
 constexpr std::size_t kHelpLineWidth = 79;
 
@@ -78,6 +96,8 @@ std::span<const char* const> PageLines(int page) {
       return kClipboardPage;
     case 3:
       return kBooleanPage;
+    case kPagerKeysPage:
+      return kPagerKeysPageLines;
     default:
       return {};
   }

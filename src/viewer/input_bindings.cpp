@@ -19,7 +19,6 @@ namespace {
 constexpr int kWheelDelta = 120;
 // Lines per notch when the system's setting is missing or 0.
 constexpr int kDefaultWheelLines = 3;
-constexpr int kParserItems = 9;
 
 void PostTimes(viewer::Viewer& viewer, std::int32_t code, int times) {
   for (int i = 0; i < times; ++i) viewer.queue.Post(code);
@@ -93,7 +92,7 @@ bool MenuCommand(viewer::Viewer& viewer, int id) {
     case kMenuAbout:
       return false;  // dialogs of the front end
     default:
-      if (id >= kMenuParserFirst && id < kMenuParserFirst + kParserItems) {
+      if (id >= kMenuParserFirst && id < kMenuParserFirst + kMenuParserItems) {
         queue.Post(viewer::CmdSelectParser, static_cast<std::uint32_t>(id - kMenuParserFirst));
         return true;
       }

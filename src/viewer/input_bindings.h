@@ -51,6 +51,9 @@ enum MenuId : int {
   kMenuParsersSentinel = 40047,
 };
 
+// The Parsers menu has room for this many parsers (kMenuParserFirst + 0 .. 8).
+inline constexpr int kMenuParserItems = 9;
+
 // Posts what the menu item asks for. Returns false for items the front end handles itself
 // (Preferences, About) and for unknown identifiers.
 bool MenuCommand(viewer::Viewer& viewer, int id);

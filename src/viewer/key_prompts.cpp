@@ -76,6 +76,23 @@ void SearchPrompt(viewer::Viewer& viewer, SearchCase mode) {
   viewer.queue.Post(viewer::CmdRedrawInfo);
 }
 
+void DirectedSearchPrompt(viewer::Viewer& viewer, bool down) {
+  viewer.queue.PostStatus("");
+  const std::string answer = Prompt(viewer, kPromptSearch);
+  if (!answer.empty() && viewer.view) {
+    search::SearchState& state = viewer.view->search;
+    state.caseSensitive = false;
+    state.searchStringSet = true;
+    SetViewerSearchString(viewer, answer);  // clears searchStringSet when it does not compile
+    if (state.searchStringSet) {
+      // Turning round moves the next line past the last hit, as the direction command does.
+      viewer.queue.Post(viewer::CmdSetDirection, down ? 1 : 0);
+      viewer.queue.Post(viewer::CmdFindNext);
+    }
+  }
+  viewer.queue.Post(viewer::CmdRedrawInfo);
+}
+
 void EditSearchPrompt(viewer::Viewer& viewer) {
   if (!viewer.view || !viewer.console) return;
   viewer.queue.PostStatus("");

@@ -19,6 +19,9 @@ enum class SearchCase { kKeep, kInsensitive, kSensitive };
 
 // "Search for: ": a non-empty answer becomes the search string and a search starts.
 void SearchPrompt(viewer::Viewer& viewer, SearchCase mode);
+// "Search for: " for the terminal program's "/" and "?": a non-empty answer becomes the search
+// string, case-insensitive, and the next hit is looked for downwards or upwards.
+void DirectedSearchPrompt(viewer::Viewer& viewer, bool down);
 // "Enter search string: ", opened on the current search string: a non-empty answer becomes the
 // search string without starting a search.
 void EditSearchPrompt(viewer::Viewer& viewer);

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "viewer/engine_config.h"
 #include "viewer/key_prompts.h"
+#include "viewer/window_services.h"
 
 namespace orvane::viewer {
 
@@ -73,6 +74,15 @@ void CursorKey(viewer::Viewer& viewer, unsigned char letter) {
     case keys::kPageUp: code = viewer::CmdPageUp; break;
     case keys::FunctionKey(1): queue.Post(viewer::CmdNextHelpPage); return;
     case keys::FunctionKey(3): queue.Post(viewer::CmdFindNext); return;
+    case keys::FunctionKey(10):
+      if (viewer.pagerKeys && viewer.window) viewer.window->OpenMenu(-1);
+      return;
+    case keys::kMouseClick: {
+      int x = 0, y = 0;
+      if (viewer.console->TakeMouseClick(&x, &y) && y == 0 && viewer.pagerKeys && viewer.window)
+        viewer.window->OpenMenu(x);
+      return;
+    }
     default: return;
   }
   queue.Post(code);
@@ -104,9 +114,26 @@ void SearchFromTopLine(viewer::Viewer& viewer) {
   viewer.queue.Post(viewer::CmdRedrawInfo);
 }
 
+// The terminal program's own keys (Viewer::pagerKeys); false for any other byte.
+bool PagerKey(viewer::Viewer& viewer, unsigned char b) {
+  CommandQueue& queue = viewer.queue;
+  const bool searching = viewer.view->search.searching;
+  switch (LowerCase(b)) {
+    case '/':
+    case '?':
+      if (!searching) DirectedSearchPrompt(viewer, b == '/');
+      return true;
+    case 'q': queue.Post(viewer::CmdQuit); return true;
+    case Ctrl('C'): queue.Post(searching ? viewer::CmdCancelSearch : viewer::CmdQuit); return true;
+    case 'f': queue.Post(viewer::CmdToggleTailing); return true;
+    default: return false;
+  }
+}
+
 void HandleByte(viewer::Viewer& viewer, unsigned char b) {
   CommandQueue& queue = viewer.queue;
   viewer::FileView& view = *viewer.view;
+  if (viewer.pagerKeys && PagerKey(viewer, b)) return;
   const unsigned char k = LowerCase(b);
   switch (k) {
     case Ctrl('A'): queue.Post(viewer::CmdSetAlwaysOnTop, viewer.alwaysOnTop ? 0 : 1); break;

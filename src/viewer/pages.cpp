@@ -88,6 +88,8 @@ void BlankTextRows(viewer::Viewer& viewer) {
 
 std::string BannerLine() { return std::string(" Orvane 1.0 (") + __DATE__ + " " + __TIME__ + ")\n"; }
 
+int HelpPageCount(const viewer::Viewer& viewer) { return viewer.pagerKeys ? kPagerKeysPage : kHelpPageCount; }
+
 void DrawHelpPage(viewer::Viewer& viewer, int page) {
   console::Console* console = viewer.console;
   if (!console) return;
@@ -95,7 +97,7 @@ void DrawHelpPage(viewer::Viewer& viewer, int page) {
   UseColors(*console, colors);
   console->ClearRect(console->RegionLeft(), 1, console->RegionRight(), viewer.Rows() - 2);
   WritePage(viewer,
-            BannerLine() + PageFormat(" (Page %d of %d)%63s\n", page, kHelpPageCount, "") + HelpPageText(page),
+            BannerLine() + PageFormat(" (Page %d of %d)%63s\n", page, HelpPageCount(viewer), "") + HelpPageText(page),
             colors);
   console->GotoXY(0, 0);
 }

@@ -9,11 +9,17 @@ struct Viewer;
 namespace orvane::viewer {
 
 inline constexpr int kHelpPageCount = 3;
+// The page of the terminal program's own keys, shown after the others when they are on
+// (Viewer::pagerKeys).
+inline constexpr int kPagerKeysPage = kHelpPageCount + 1;
+
+// The pages F1 steps through: three, or four with the terminal program's keys.
+int HelpPageCount(const viewer::Viewer& viewer);
 
 // " Orvane 1.0 (Mon DD YYYY HH:MM:SS)\n": the program name and version and the build date.
 std::string BannerLine();
 
-// The text of help page 1..kHelpPageCount: every line padded with spaces to 79 characters and
+// The text of help page 1..kPagerKeysPage: every line padded with spaces to 79 characters and
 // ended by a line feed. Empty for any other page number.
 std::string HelpPageText(int page);
 

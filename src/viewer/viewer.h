@@ -113,6 +113,11 @@ struct Viewer {
   std::atomic<bool> fileInfoShown{false};
   std::atomic<bool> junkFilter{false};
   std::atomic<bool> alwaysOnTop{false};
+  // The terminal program's own keys, on keys the window leaves unbound or that mean nothing in
+  // a terminal: "/" and "?" search down and up, "q" quits, Ctrl+C cancels a search or quits,
+  // "f" follows the file, F10 (or a click on the top row) opens the menu bar, and F1 has a
+  // fourth page that lists them. Set by the front end before the first file view.
+  bool pagerKeys = false;
   bool remoteDesktop = false;  // slower pacing: 100 ms pauses and search slices
   std::int32_t scrollDelta = 0;  // single-line scrolls since the last pass: up +1, down -1
   bool scrollPending = false;

@@ -86,6 +86,11 @@ class WindowServices {
   // Shows the file (with its options) in another window of the program.
   virtual bool LaunchNewWindow(const std::string& commandLine) = 0;
 
+  // --- a menu drawn in the grid (viewer thread; front ends with a menu bar of their own ignore it)
+  // Opens the menu bar: at its first menu for column < 0 (the key F10), else at the title under
+  // that column of the top row (a click). Runs until the bar is closed.
+  virtual void OpenMenu(int column) { (void)column; }
+
   // --- file view life
   // The file view has ended (its thread is about to return); the front end ends its loop.
   virtual void FileViewEnded() = 0;

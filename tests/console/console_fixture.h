@@ -43,6 +43,16 @@ inline std::string RowText(Console& c, int y, int x1 = 0, int x2 = -1) {
   return s;
 }
 
+// Row y as a reader sees it: trailing blanks removed, characters beyond ASCII shown as "#".
+inline std::string ShownRow(Console& c, int y) {
+  std::string s;
+  for (int x = 0; x < c.Width(); ++x) {
+    const std::uint16_t ch = c.CharAt(x, y);
+    s += ch < 0x80 ? static_cast<char>(ch) : '#';
+  }
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
 // Every dirty cell as "x,y", row by row.
 inline std::vector<std::string> DirtyCells(Console& c) {
   std::vector<std::string> out;

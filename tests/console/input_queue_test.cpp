@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "console/console.h"
@@ -24,6 +25,29 @@ TEST(InputQueue, CapacityNHoldsNMinusOne) {
   }
   EXPECT_FALSE(c.PopKey(&b));
   EXPECT_FALSE(c.GetInputEvent().IsSet());
+}
+
+TEST(InputQueue, AClickIsQueuedInOrderWithTheKeysAndTakenOnce) {
+  Console c(nullptr, 20, 10);
+  ASSERT_TRUE(c.ResetInput(8));
+  int x = -1, y = -1;
+  EXPECT_FALSE(c.TakeMouseClick(&x, &y));
+  c.PushKey('a');
+  c.PushMouseClick(3, 4);
+  c.PushKey('b');
+  std::string read;
+  while (!c.InputEmpty()) read += static_cast<char>(c.ReadKey());
+  EXPECT_EQ(read, "a\x1b[Yb");
+  ASSERT_TRUE(c.TakeMouseClick(&x, &y));
+  EXPECT_EQ(x, 3);
+  EXPECT_EQ(y, 4);
+  EXPECT_FALSE(c.TakeMouseClick(&x, &y));
+  // No room for the whole sequence: none of it is queued (the position is still kept).
+  for (int i = 0; i < 5; ++i) c.PushKey('k');
+  c.PushMouseClick(1, 1);
+  read.clear();
+  while (!c.InputEmpty()) read += static_cast<char>(c.ReadKey());
+  EXPECT_EQ(read, "kkkkk");
 }
 
 TEST(InputQueue, PushFrontAtIndexZeroIsReadNext) {

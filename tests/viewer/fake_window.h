@@ -64,6 +64,7 @@ class FakeWindow : public WindowServices {
     Record("LaunchNewWindow " + commandLine);
     return true;
   }
+  void OpenMenu(int column) override { Record("OpenMenu " + std::to_string(column)); }
   void FileViewEnded() override { Record("FileViewEnded"); }
 
   void Record(const std::string& call) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -112,6 +113,66 @@ TEST_F(KeyStepTest, KeysPostTheirCommands) {
 
   viewer.alwaysOnTop = true;
   EXPECT_EQ(Press("\x01"), Commands{Cmd(CmdSetAlwaysOnTop, 0)});
+}
+
+TEST_F(KeyStepTest, TheTerminalsOwnKeysOnlyWhenItAsksForThem) {
+  OpenLines(5);
+  const std::string f10 = "\x1b[V", click = "\x1b[Y";
+  // Without them: q drops the caches, the others are unbound.
+  EXPECT_EQ(Press("q"), Commands{Cmd(CmdRedrawText)});
+  for (const std::string& keys : std::vector<std::string>{"f", "\x03", "/", "?", f10})
+    EXPECT_EQ(Press(keys), Commands{}) << keys;
+  console->PushMouseClick(3, 0);
+  EXPECT_EQ(Press(""), Commands{});
+  EXPECT_FALSE(window.Called("OpenMenu"));
+
+  viewer.pagerKeys = true;
+  struct Case {
+    std::string keys;
+    bool searching;
+    Commands expected;
+  } cases[] = {
+      {"q", false, {Cmd(CmdQuit)}},
+      {"Q", false, {Cmd(CmdQuit)}},
+      {"\x03", false, {Cmd(CmdQuit)}},
+      {"\x03", true, {Cmd(CmdCancelSearch)}},
+      {"f", false, {Cmd(CmdToggleTailing)}},
+      {"/", true, {}},  // no prompt while a search runs
+  };
+  for (const Case& c : cases) {
+    View().search.searching = c.searching;
+    EXPECT_EQ(Press(c.keys), c.expected) << c.keys << " searching " << c.searching;
+  }
+  View().search.searching = false;
+
+  Press(f10);
+  console->PushMouseClick(12, 0);  // a click on the top row opens the menu there
+  Press(click);
+  console->PushMouseClick(12, 4);  // elsewhere it does nothing
+  Press(click);
+  std::vector<std::string> menus;
+  for (const std::string& call : window.Calls())
+    if (call.rfind("OpenMenu", 0) == 0) menus.push_back(call);
+  EXPECT_EQ(menus, (std::vector<std::string>{"OpenMenu -1", "OpenMenu 12"}));
+}
+
+TEST_F(KeyStepTest, SlashAndQuestionMarkSearchDownAndUpIgnoringCase) {
+  OpenLines(5);
+  viewer.pagerKeys = true;
+  for (const bool down : {true, false}) {
+    View().search.caseSensitive = true;
+    const Commands expected = Concat(Concat({kStatusCleared}, kPromptClosed),
+                                     {Cmd(CmdSetDirection, down ? 1u : 0u), Cmd(CmdFindNext), Cmd(CmdRedrawInfo)});
+    EXPECT_EQ(Press(std::string(down ? "/" : "?") + "Line 3\r"), expected) << down;
+    EXPECT_FALSE(View().search.caseSensitive);
+    EXPECT_EQ(View().search.searchString, "Line 3");
+  }
+  // Cancelled: nothing is searched.
+  EXPECT_EQ(Press("/\x1b\x1b"), Concat(Concat({kStatusCleared}, kPromptClosed), {Cmd(CmdRedrawInfo)}));
+  // A regex that does not compile starts nothing.
+  View().search.searchType = search::kSearchRegex;
+  const Commands bad = Press("/a(\r");
+  EXPECT_EQ(std::count(bad.begin(), bad.end(), Cmd(CmdFindNext)), 0);
 }
 
 TEST_F(KeyStepTest, EscEscWithinASecondQuits) {

@@ -33,8 +33,8 @@ TEST(HelpPages, BannerNamesTheProgramAndItsBuild) {
 }
 
 TEST(HelpPages, EveryLineIsPaddedTo79Characters) {
-  const std::size_t lineCounts[] = {19, 10, 21};
-  for (int page = 1; page <= kHelpPageCount; ++page) {
+  const std::size_t lineCounts[] = {19, 10, 21, 15};
+  for (int page = 1; page <= kPagerKeysPage; ++page) {
     const std::string text = HelpPageText(page);
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
@@ -43,7 +43,7 @@ TEST(HelpPages, EveryLineIsPaddedTo79Characters) {
     for (const auto& line : lines) EXPECT_EQ(line.size(), 79u) << page << ": " << line;
   }
   EXPECT_EQ(HelpPageText(0), "");
-  EXPECT_EQ(HelpPageText(4), "");
+  EXPECT_EQ(HelpPageText(5), "");
 
   const auto first = Lines(HelpPageText(1));
   EXPECT_EQ(first[5].substr(0, 43), "  \\   Search for text (case insensitive)   ");
@@ -135,6 +135,24 @@ TEST_F(Pages, PagesAreCutAtTheGridAndClosingThemRedrawsTheBars) {
     EXPECT_EQ(Row(0), topBar);
     EXPECT_EQ(Row(1), "text line");
   }
+}
+
+TEST_F(Pages, F1StepsThroughTheTerminalsFourthPageWhenItHasOne) {
+  OpenScanned("text line\n");
+  for (const bool pager : {false, true}) {
+    viewer.pagerKeys = pager;
+    std::vector<int> pages;
+    do {
+      Post(CmdNextHelpPage);
+      Pass();
+      pages.push_back(viewer.helpPage);
+    } while (viewer.helpPage != 0 && pages.size() < 10);
+    EXPECT_EQ(pages, pager ? (std::vector<int>{1, 2, 3, 4, 0}) : (std::vector<int>{1, 2, 3, 0}));
+  }
+  viewer.helpPage = 4;
+  DrawTextArea(viewer, 0, -1);
+  EXPECT_EQ(Row(2), " (Page 4 of 4)");
+  EXPECT_EQ(Row(3), " Keys of the terminal program");
 }
 
 TEST_F(Pages, FileInformationWinsOverHelpAndShowsSizesAndMemory) {

@@ -77,8 +77,9 @@ std::vector<std::u16string> WrapBoxText(const std::string& text, int width) {
 void DrawModalBox(console::Console& console, const ModalBox& box, bool checked) {
   console::ScopedConsoleLock hold(console.Lock());
   const int cols = console.Width(), rows = console.Height();
-  const std::u16string hint = box.hasCheckBox ? u"Space: tick the box   Enter or Esc: close"
-                                              : u"Enter or Esc: close";
+  const std::u16string hint = !box.hint.empty() ? Decode(box.hint)
+                              : box.hasCheckBox ? u"Space: tick the box   Enter or Esc: close"
+                                                : u"Enter or Esc: close";
   const std::u16string check =
       box.hasCheckBox ? (checked ? u"[x] " : u"[ ] ") + Decode(box.checkLabel) : std::u16string();
   const int maxInner = std::max(1, cols - 4);

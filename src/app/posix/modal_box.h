@@ -22,6 +22,7 @@ struct ModalBox {
   bool hasCheckBox = false;
   std::string checkLabel;
   bool checked = false;
+  std::string hint;         // the closing line; empty: the box's own
   engine::CellColors colors{0x000000, 0xC0C0C0, 0};
 };
 

@@ -126,6 +126,8 @@ bool TerminalHost::StartConsole(std::string* error) {
     const char byte = 1;
     (void)!::write(wakePipe_[1], &byte, 1);
   });
+  // Clicks take the same way as keys, so that the menu and the pages meet them in order.
+  input_->SetClickHandler([this](int x, int y) { console_->PushMouseClick(x, y); });
   console_->SetOutputDriver(output_.get());
   console_->SetInputDriver(input_.get());
 
@@ -189,6 +191,7 @@ int TerminalHost::Run(const CommandLine& commandLine, const std::string& program
   viewer_.window = &window_;
   viewer_.minGridColumns = kTerminalMinColumns;
   viewer_.minGridRows = kTerminalMinRows;
+  viewer_.pagerKeys = true;
   if (!StartConsole(&error)) {
     StopAll();
     std::fprintf(stderr, "%s: %s\n", programName.c_str(), error.c_str());

@@ -55,9 +55,17 @@ class TerminalWindow : public viewer::WindowServices {
   int LaunchEditor(const std::string& program, const std::string& parameters) override;
   bool LaunchNewWindow(const std::string& commandLine) override;
 
+  // The menu bar drawn in the grid, and what its items do here (terminal_menu.cpp).
+  void OpenMenu(int column) override;
+
   void FileViewEnded() override;
 
  private:
+  void RunMenuItem(int id);
+  // The preferences form and the About page, drawn in the grid.
+  void ShowPreferences();
+  void ShowAbout();
+
   void Status(const std::string& text);
 
   viewer::Viewer& viewer_;

@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "prefs/win32/preferences_dialog.h"
 #include "resources/resource.h"
+#include "viewer/win32/menu_update.h"
 #include "viewer/win32/message_hook.h"
 #include "viewer/win32/shell_launch.h"
 #include "viewer/win32/win32_window.h"
@@ -142,7 +143,7 @@ int RunWindow(const std::string& commandLine, int showCommand) {
   HICON icon = LoadIconA(instance, MAKEINTRESOURCEA(IDI_MAINICON));
   HICON smallIcon = static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(IDI_MAINICON), IMAGE_ICON,
                                                   GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
-  HMENU menu = LoadMenuA(instance, MAKEINTRESOURCEA(IDR_MAINMENU));
+  HMENU menu = viewer::win32::CreateMenuBar();
   auto console = std::make_unique<console::GDICons>(
       kWindowName, settings.GetInt("Width"), settings.GetInt("Height"), PositionSetting(settings, "X"),
       PositionSetting(settings, "Y"), settings.GetString("FontName").c_str(), settings.GetInt("FontSize"), instance,

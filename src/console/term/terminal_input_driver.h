@@ -41,6 +41,9 @@ class TerminalInputDriver : public InputDriver {
   // up or went away); the reader ends then. Set before Start.
   void SetLostHandler(std::function<void()> handler) { lost_ = std::move(handler); }
 
+  // Where left-button clicks go (see TerminalKeyDecoder); set before Start.
+  void SetClickHandler(TerminalKeyDecoder::ClickHandler handler) { decoder_.SetClickHandler(std::move(handler)); }
+
   // Starts the reader thread (after Attach). False when it could not be started.
   bool Start();
   void Stop();

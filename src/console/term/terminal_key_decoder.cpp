@@ -1,6 +1,7 @@
 #include "console/term/terminal_key_decoder.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #include "console/key_codes.h"
 
@@ -85,9 +86,10 @@ void TerminalKeyDecoder::Feed(unsigned char byte, std::string& out) {
     case State::LegacyMouse:
       // Three bytes follow "ESC [ M": the button + 32, then the column and the row.
       if (legacyMouseLeft_ == 3) legacyMouseButton_ = byte - 32;
+      if (legacyMouseLeft_ == 2) legacyMouseX_ = byte - 33;
       if (--legacyMouseLeft_ == 0) {
         state_ = State::Ground;
-        MouseButton(legacyMouseButton_);
+        MouseButton(legacyMouseButton_, legacyMouseX_, byte - 33);
       }
       return;
     case State::LinuxFunction:
@@ -116,7 +118,17 @@ void TerminalKeyDecoder::FinishCsi(unsigned char final, std::string& out) {
     return;
   }
   if (!parameters_.empty() && parameters_[0] == '<') {
-    if (final == 'M') MouseButton(std::atoi(parameters_.c_str() + 1));  // 'm' is a release
+    if (final == 'M') {  // 'm' is a release
+      const char* p = parameters_.c_str() + 1;
+      const int button = std::atoi(p);
+      const char* column = std::strchr(p, ';');
+      const char* row = column ? std::strchr(column + 1, ';') : nullptr;
+      MouseButton(button, column ? std::atoi(column + 1) - 1 : -1, row ? std::atoi(row + 1) - 1 : -1);
+    }
+    return;
+  }
+  if (final == 'Z' && parameters_.empty()) {
+    Key(keys::kBackTab, out);
     return;
   }
   if (unsigned char letter = CursorLetter(final)) {
@@ -127,9 +139,14 @@ void TerminalKeyDecoder::FinishCsi(unsigned char final, std::string& out) {
   // Other sequences (focus, mouse, reports) are not keys and are dropped.
 }
 
-// Bit 6 of a button code marks the wheel (low bits 0 away from the user, 1 towards), bit 2
-// Shift. Buttons and motion are left to the terminal's user and dropped here.
-void TerminalKeyDecoder::MouseButton(int button) {
+// Bit 6 of a button code marks the wheel (low bits 0 away from the user, 1 towards), bit 5
+// motion, bits 2 to 4 Shift, Alt and Ctrl; button 0 is the left one. Other buttons and motion
+// are left to the terminal's user and dropped here.
+void TerminalKeyDecoder::MouseButton(int button, int x, int y) {
+  if (button == 0) {
+    if (click_ && x >= 0 && y >= 0) click_(x, y);
+    return;
+  }
   if (button < 0 || (button & 64) == 0 || (button & 3) > 1 || !wheel_) return;
   wheel_((button & 3) == 0, (button & 4) != 0);
 }

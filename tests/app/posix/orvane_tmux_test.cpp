@@ -190,9 +190,9 @@ TEST_F(OrvaneInTmux, MovesThroughAFileJumpsSearchesAndShowsItsPages) {
   Wait([](const std::string& s) { return !Has(s, "File Information"); }, "the file information to close");
 
   tmux->Keys("F1");
-  WaitText("(Page 1 of 3)");
+  WaitText("(Page 1 of 4)");  // the three pages and the terminal's own
   tmux->Keys("Escape");  // closes the help
-  Wait([](const std::string& s) { return !Has(s, "(Page 1 of 3)"); }, "the help to close");
+  Wait([](const std::string& s) { return !Has(s, "(Page 1 of 4)"); }, "the help to close");
   s = Quit();
   EXPECT_TRUE(Has(s, "EXIT=0")) << s;
 }
@@ -450,6 +450,117 @@ TEST_F(OrvaneInTmux, AFileThatCannotBeOpenedIsReportedWithExitCodeOne) {
   const std::string s = WaitText("MODES-END");
   EXPECT_TRUE(Has(s, "Could not open file: no-such-file.txt")) << s;
   EXPECT_TRUE(Has(s, "EXIT=1")) << s;
+}
+
+TEST_F(OrvaneInTmux, TheMenuBarWrapsLinesAndOpensTheAboutPage) {
+  Write("long.txt", "start " + std::string(150, 'x') + " TAILEND\nsecond line\n");
+  ASSERT_TRUE(Start("long.txt"));
+  WaitText("start xxx");
+  EXPECT_FALSE(Has(tmux->Screen(), "TAILEND"));
+  tmux->Keys("F10");
+  WaitText("File  Edit  Search  View  Parsers  Help");
+  tmux->Keys("Right Right Right");
+  WaitText("Wrap long lines");
+  tmux->Keys("Down Enter");
+  std::string s = WaitText("TAILEND");  // the rest of the line on the next rows
+  EXPECT_FALSE(Has(s, "Parsers")) << "the menu is closed:\n" << s;
+
+  // Help > About ..., closed by any key.
+  tmux->Keys("F10 Left");
+  WaitText("About ...");
+  tmux->Keys("a");
+  s = WaitText("Instruction path: ");
+  EXPECT_TRUE(Has(s, "About Orvane")) << s;
+  tmux->Keys("End");  // the licence notice is further down
+  WaitText("PCRE2");
+  tmux->Text("z");
+  Wait([](const std::string& s) { return !Has(s, "About Orvane") && Has(s, "TAILEND"); }, "the About page to close");
+
+  // Items a terminal has no use for answer on the status line.
+  tmux->Keys("F10 Right");
+  WaitText("Paste");
+  tmux->Keys("Enter");
+  WaitText("Copy with the terminal's own selection");
+  EXPECT_TRUE(Has(Quit(), "EXIT=0"));
+}
+
+TEST_F(OrvaneInTmux, ThePreferencesFormChangesTheTabSize) {
+  Write("tabs.txt", "a\tb\n");
+  const fs::path settings = dir.path() / "config" / "orvane" / "SOFTWARE" / "Orvane.conf";
+  auto stored = [&] {
+    std::ifstream in(settings);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  ASSERT_TRUE(Start("tabs.txt"));
+  WaitText("a       b");
+  // File > Preferences, the Parsing section, its fourth control: the tab size.
+  auto openTabSize = [&] {
+    tmux->Keys("F10");
+    WaitText("Preferences ...");
+    tmux->Text("p");
+    WaitText("Orvane Preferences");
+    tmux->Keys("Down Down");
+    WaitText("Tab size: [");
+    tmux->Keys("Tab Tab Tab Tab");
+  };
+  openTabSize();
+  tmux->Text("12");
+  WaitText("Tab size: [12]");
+  tmux->Keys("Tab Tab Tab Tab");  // leaves the number: Defaults, OK, Cancel, Apply
+  tmux->Keys("Enter");            // Apply
+  Wait([&](const std::string&) { return Has(stored(), "\"TabSize\" = dword:12"); }, "the settings file");
+  tmux->Keys("Enter");  // OK, where the focus went when Apply greyed out
+  WaitText("a           b");
+
+  openTabSize();
+  WaitText("Tab size: [12]");  // reopened, it shows the new value
+  tmux->Text("3");
+  WaitText("Tab size: [3]");
+  tmux->Keys("Escape Escape");  // Cancel
+  WaitText("a           b");
+  EXPECT_TRUE(Has(stored(), "\"TabSize\" = dword:12")) << stored();
+  EXPECT_TRUE(Has(Quit(), "EXIT=0"));
+}
+
+TEST_F(OrvaneInTmux, PagerKeysSearchCancelAndQuit) {
+  std::string text;
+  for (int n = 1; n <= 3000; ++n) text += n == 700 || n == 2500 ? "here is the Needle line\n" : GeneratedLine(n) + "\n";
+  Write("pager.txt", text);
+  Generate("big.txt", 100000);
+  ASSERT_TRUE(Start("pager.txt big.txt"));
+  WaitText(GeneratedLine(1));
+  tmux->Text("/");
+  WaitText("Search for:");
+  tmux->Text("NEEDLE");
+  tmux->Keys("Enter");
+  WaitText("Next search from line 701.");
+  tmux->Text("n");
+  WaitText("Next search from line 2,501.");
+  tmux->Text("?");
+  WaitText("Search for:");
+  tmux->Text("needle");
+  tmux->Keys("Enter");
+  std::string s = WaitText("Next search from line 699.");  // found upwards
+  EXPECT_TRUE(Has(s, "up")) << s;
+
+  // q ends this file; the next one gets a slow regular expression, which Ctrl+C cancels.
+  tmux->Text("q");
+  WaitText(GeneratedLine(1));
+  tmux->Text("x/");
+  WaitText("Search for:");
+  tmux->Text("^(\\w+ ?){3,6}[0-9]$");
+  tmux->Keys("Enter");
+  WaitText("(Searching: ");
+  tmux->Keys("C-c");
+  s = Wait([](const std::string& s) { return !Has(s, "(Searching: "); }, "the search to stop");
+  EXPECT_FALSE(Has(s, "Could not find")) << "cancelled, not finished:\n" << s;
+  EXPECT_FALSE(Has(s, "EXIT=")) << s;
+  tmux->Text("q");
+  s = WaitText("MODES-END");
+  EXPECT_TRUE(Has(s, "EXIT=0")) << s;
+  EXPECT_TRUE(Has(s, "icanon echo")) << s;  // the terminal as it was
 }
 
 }  // namespace

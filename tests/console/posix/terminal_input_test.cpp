@@ -62,6 +62,7 @@ TEST(TerminalInput, MapsTerminalKeysThroughAPseudoTerminal) {
       {"\x7f", "\b"},              {"\b", "\b"},               {"\r", "\r"},
       {"q\x03\xc3\xa9", "q\x03\xc3\xa9"},  // plain bytes, Ctrl+C and UTF-8 pass unchanged
       {"\x1bx", "\x1bx"},                   // Alt+x
+      {"\x1b[Z", "\x1b[Z"},                 // Shift+Tab
       {"\x1b[I\x1b[200~a", "a"},            // focus and paste markers are not keys
   };
   for (const Case& k : cases) {
@@ -208,23 +209,29 @@ TEST(TerminalKeyDecoder, UnfinishedSequenceIsDroppedOnFlush) {
   EXPECT_EQ(out, "\x1b\x1b\x1b\x1b");  // Esc pressed twice
 }
 
-TEST(TerminalKeyDecoder, MouseReportsAreNeverKeysAndWheelTurnsReachTheHandler) {
+TEST(TerminalKeyDecoder, MouseReportsAreNeverKeysAndWheelTurnsAndClicksReachTheirHandlers) {
   TerminalKeyDecoder d;
   std::vector<std::string> wheel;
   d.SetWheelHandler([&](bool up, bool shift) { wheel.push_back(std::string(up ? "up" : "down") + (shift ? "+shift" : "")); });
+  std::vector<std::pair<int, int>> clicks;
+  d.SetClickHandler([&](int x, int y) { clicks.emplace_back(x, y); });
   std::string out;
   const std::string reports =
       "\x1b[<64;10;5M"   // wheel up (SGR)
       "\x1b[<65;10;5M"   // wheel down
       "\x1b[<69;1;1M"    // wheel down with Shift
-      "\x1b[<0;3;4M"     // left button press: the terminal's, dropped
-      "\x1b[<0;3;4m"     // its release
+      "\x1b[<0;3;4M"     // left button press at column 3, row 4 (1-based)
+      "\x1b[<0;3;4m"     // its release: nothing
+      "\x1b[<4;7;7M"     // Shift with the left button: the terminal's selection, dropped
+      "\x1b[<2;7;7M"     // right button: dropped
+      "\x1b[<32;7;7M"    // motion with the button held: dropped
       "\x1b[M`!!"        // wheel up in the old form (button 64 + 32 = '`')
-      "\x1b[M !!"        // a button press in the old form: its three bytes are not keys
+      "\x1b[M #%"        // a left press in the old form at column 3, row 5: its bytes are not keys
       "x";
   for (unsigned char b : reports) d.Feed(b, out);
   EXPECT_EQ(out, "x");
   EXPECT_EQ(wheel, (std::vector<std::string>{"up", "down", "down+shift", "up"}));
+  EXPECT_EQ(clicks, (std::vector<std::pair<int, int>>{{2, 3}, {2, 4}}));
 }
 
 }  // namespace
