@@ -245,6 +245,19 @@ CandidatePlan PlanFor(const SearchMatcher& matcher, const ParserBytes& bytes) {
   else if (const auto* regex = dynamic_cast<const CSearchRegex*>(&matcher))
     r = FromRegex(*regex, bytes);
   CandidatePlan plan;
+  const auto* regex = dynamic_cast<const CSearchRegex*>(&matcher);
+  if (regex && (!r || r->empty())) {
+    plan.regex = RawRegex::Compile(regex->Source(), regex->CompiledCaseless());
+    if (!plan.regex) return plan;
+    plan.usable = true;
+    plan.drop = bytes.drop;
+    // A drop byte joins what stands around it, even before a line feed (an expression may
+    // look at the line's end); a byte that becomes spaces matters when the expression may
+    // use or test a blank.
+    for (std::size_t c = 0; c < 256; ++c)
+      plan.always[c] = bytes.drop[c] || (plan.regex->MayTouchBlanks() && !bytes.faithful[c] && c != 10 && c != 32);
+    return plan;
+  }
   if (!r || r->empty()) return plan;
   plan.usable = true;
   plan.needles = std::move(*r);
