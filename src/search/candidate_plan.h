@@ -16,8 +16,8 @@
 // a drop byte, or (for an expression that may touch a blank) a byte that becomes spaces.
 //
 // A plan is derived from the matcher itself (literal, Boolean or regular expression) and the
-// parser kind; anything it cannot reason about (the UTF-16 parser, another matcher, NOT terms,
-// patterns without a required faithful string that the raw reading does not take, which
+// parser kind; anything it cannot reason about (the UTF-16 parser, another matcher, Boolean
+// expressions that hold for a line without any of their terms, patterns without a required faithful string that the raw reading does not take, which
 // includes patterns that match the empty string) gives an unusable plan, and the search stays
 // on the plain line-by-line path.
 #pragma once

@@ -337,7 +337,10 @@ TEST_F(RawCandidatesTest, PlanOfAPattern) {
       {kSearchBoolean, true, kText, u"x ? yy : zzz", {"yy", "zzz"}},
       {kSearchBoolean, true, kText, u"not foo", {}},
       {kSearchBoolean, true, kText, u"foo or not bar", {}},
-      {kSearchBoolean, true, kText, u"foo xor bar", {}},
+      {kSearchBoolean, true, kText, u"foo xor bar", {"foo", "bar"}},  // false without its terms
+      {kSearchBoolean, true, kText, u"not foo != bar", {}},
+      {kSearchBoolean, true, kText, u"foo eqv bar", {}},
+      {kSearchBoolean, true, kText, u"(foo xor \"b c\") or (xyz != bar)", {"foo", "b", "xyz", "bar"}},
       {kSearchBoolean, true, kText, u"foo or \"\"", {}},
       {kSearchBoolean, true, kText, u"", {}},
       {kSearchRegex, true, kText, u"ZEB[R]A-Q.UX-77[0-9]+", {"UX-77"}},
