@@ -31,12 +31,12 @@ class RawRegex {
   // the expression could not be run to the end (the caller then tests that line).
   std::size_t Find(const std::uint8_t* data, std::size_t n, std::size_t from);
 
-  // What the syntax reading decides, exposed for tests: whether the expression is taken, and
-  // whether it may touch blanks.
+ private:
+  // What the syntax reading decides: whether the expression is taken, and whether it may
+  // touch blanks.
   static bool Usable(const std::string& source);
   static bool TouchesBlanks(const std::string& source);
 
- private:
   struct Code;
   explicit RawRegex(std::unique_ptr<Code> code, bool blanks);
   std::unique_ptr<Code> code_;
