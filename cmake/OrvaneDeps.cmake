@@ -54,8 +54,9 @@ target_include_directories(orvane_testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests
 target_link_libraries(orvane_testsupport PUBLIC GTest::gtest GTest::gtest_main orvane_platform orvane_system)
 endif()
 
-# PCRE2 through its POSIX interface. Natively from the system (libpcre2-dev); for MinGW from
-# the static build scripts/bootstrap leaves in ORVANE_PCRE2_ROOT.
+# PCRE2 through its POSIX interface and its own 8-bit one (the raw-byte prefilter). Natively
+# from the system (libpcre2-dev); for MinGW from the static build scripts/bootstrap leaves in
+# ORVANE_PCRE2_ROOT.
 add_library(orvane::pcre2 INTERFACE IMPORTED)
 if(CMAKE_CROSSCOMPILING)
   if(NOT ORVANE_PCRE2_ROOT)
@@ -77,5 +78,6 @@ if(CMAKE_CROSSCOMPILING)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(PCRE2POSIX REQUIRED IMPORTED_TARGET libpcre2-posix)
-  target_link_libraries(orvane::pcre2 INTERFACE PkgConfig::PCRE2POSIX)
+  pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-8)
+  target_link_libraries(orvane::pcre2 INTERFACE PkgConfig::PCRE2POSIX PkgConfig::PCRE2)
 endif()

@@ -146,6 +146,48 @@ Requirement FromBoolean(const CSearchBoolean& m, const ParserBytes& bytes) {
   return all;
 }
 
+// Whether the expression holds for a line in which none of its terms occurs (the program run
+// as the matcher runs it, every term absent).
+bool TrueWithoutTerms(const CSearchBoolean& m) {
+  std::vector<bool> stack{true};
+  const auto pop = [&stack] {
+    const bool v = stack.back();
+    stack.pop_back();
+    return v;
+  };
+  for (const CSearchBoolean::Instruction& ins : m.Program()) {
+    switch (ins.opcode) {
+      case CSearchBoolean::kTerm: stack.push_back(false); break;
+      case CSearchBoolean::kNot: stack.push_back(!pop()); break;
+      case CSearchBoolean::kChoice: {
+        const bool e = pop(), t = pop(), c = pop();
+        stack.push_back(c ? t : e);
+        break;
+      }
+      default: {
+        const bool a = pop(), b = pop();
+        if (ins.opcode == CSearchBoolean::kAnd) stack.push_back(a && b);
+        else if (ins.opcode == CSearchBoolean::kOr) stack.push_back(a || b);
+        else if (ins.opcode == CSearchBoolean::kEqv) stack.push_back(a == b);
+        else stack.push_back(a != b);
+      }
+    }
+  }
+  bool all = true;  // side-by-side expressions must all hold
+  for (bool v : stack) all = all && v;
+  return all;
+}
+
+// An expression that is false without its terms, whatever its operators (NOT, XOR ...), can
+// hold only for a line that holds one of them.
+Requirement FromAnyTerm(const CSearchBoolean& m, const ParserBytes& bytes) {
+  if (m.TermCount() == 0 || TrueWithoutTerms(m)) return std::nullopt;
+  Requirement any = std::vector<Needle>{};
+  for (std::size_t k = 0; k < m.TermCount() && any; ++k)
+    any = Either(std::move(any), FromText(m.Term(k).Pattern(), m.Term(k).IsCaseSensitive(), bytes));
+  return any;
+}
+
 Requirement FromRegex(const CSearchRegex& m, const ParserBytes& bytes) {
   const std::optional<std::vector<std::string>> strings = RegexRequiredStrings(m.Source());
   if (!strings) return std::nullopt;
@@ -238,13 +280,28 @@ std::optional<ParserBytes> BytesOfParser(const engine::LineParser& parser) {
 
 CandidatePlan PlanFor(const SearchMatcher& matcher, const ParserBytes& bytes) {
   Requirement r;
-  if (const auto* literal = dynamic_cast<const CSearchLiteral*>(&matcher))
+  const auto* regex = dynamic_cast<const CSearchRegex*>(&matcher);
+  if (const auto* literal = dynamic_cast<const CSearchLiteral*>(&matcher)) {
     r = FromText(literal->Pattern().Pattern(), literal->Pattern().IsCaseSensitive(), bytes);
-  else if (const auto* boolean = dynamic_cast<const CSearchBoolean*>(&matcher))
+  } else if (const auto* boolean = dynamic_cast<const CSearchBoolean*>(&matcher)) {
     r = FromBoolean(*boolean, bytes);
-  else if (const auto* regex = dynamic_cast<const CSearchRegex*>(&matcher))
+    if (!r) r = FromAnyTerm(*boolean, bytes);
+  } else if (regex) {
     r = FromRegex(*regex, bytes);
+  }
   CandidatePlan plan;
+  if (regex && (!r || r->empty())) {
+    plan.regex = RawRegex::Compile(regex->Source(), regex->CompiledCaseless());
+    if (!plan.regex) return plan;
+    plan.usable = true;
+    plan.drop = bytes.drop;
+    // A drop byte joins what stands around it, even before a line feed (an expression may
+    // look at the line's end); a byte that becomes spaces matters when the expression may
+    // use or test a blank.
+    for (std::size_t c = 0; c < 256; ++c)
+      plan.always[c] = bytes.drop[c] || (plan.regex->MayTouchBlanks() && !bytes.faithful[c] && c != 10 && c != 32);
+    return plan;
+  }
   if (!r || r->empty()) return plan;
   plan.usable = true;
   plan.needles = std::move(*r);

@@ -11,17 +11,24 @@
 // its bytes contain one of the plan's needles, or a drop byte followed by something other than
 // a line feed: those lines are the candidates, every other line is passed over unseen.
 //
+// A regular expression without a required faithful string is run itself over the raw bytes
+// (see raw_regex.h): a line can match only when the expression matches its bytes, or it holds
+// a drop byte, or (for an expression that may touch a blank) a byte that becomes spaces.
+//
 // A plan is derived from the matcher itself (literal, Boolean or regular expression) and the
-// parser kind; anything it cannot reason about (the UTF-16 parser, another matcher, NOT terms,
-// patterns without a required faithful string, which includes patterns that match the empty
-// string) gives an unusable plan, and the search stays on the plain line-by-line path.
+// parser kind; anything it cannot reason about (the UTF-16 parser, another matcher, Boolean
+// expressions that hold for a line without any of their terms, patterns without a required faithful string that the raw reading does not take, which
+// includes patterns that match the empty string) gives an unusable plan, and the search stays
+// on the plain line-by-line path.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "search/raw_regex.h"
 #include "search/search_matcher.h"
 
 namespace orvane::engine {
@@ -49,6 +56,10 @@ struct CandidatePlan {
   bool usable = false;
   std::vector<Needle> needles;  // a line that can match holds one of them (or a drop byte)
   std::array<bool, 256> drop{};
+  // Instead of needles: the expression run over the raw bytes, and the bytes that make their
+  // line a candidate wherever they stand.
+  std::shared_ptr<RawRegex> regex;
+  std::array<bool, 256> always{};
   std::size_t Longest() const;
 };
 

@@ -132,7 +132,14 @@ std::optional<bool> CandidateJobs::Down(SearchState& state, std::uint64_t perJob
   const std::uint64_t from = state.nextSearchLine;
   if (from >= limit || limit - from <= perJob) return std::nullopt;
   const std::uint64_t jobs = AlignedJobs(from, perJob, (limit - from - 1) / perJob, +1);
-  const std::uint64_t g = from + jobs * perJob;  // below limit: not the last job
+  std::uint64_t g = from + jobs * perJob;  // below limit: not the last job
+  // While the scan runs, a search that caught up with it goes on from the last known line,
+  // which puts every later job end inside a chunk, whose offsets cost a parse of that chunk
+  // through the block reader per run. The run ends at the chunk's first line instead (the job
+  // that ends there is cut short, as the job at a catch-up is), and the runs after it align.
+  const std::uint64_t chunkLines = std::uint64_t{1} << source_.GetChunkShift();
+  if (!source_.IsComplete() && g % chunkLines != 0 && g / chunkLines * chunkLines > from)
+    g = g / chunkLines * chunkLines;
   std::uint64_t a = 0, b = 0;
   if (!source_.LineToOffset(from, &a) || !source_.LineToOffset(g, &b)) return std::nullopt;
   JobResult found;

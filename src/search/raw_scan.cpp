@@ -31,7 +31,10 @@ std::uint8_t* RawReader::Buffer() {
 }
 
 RawScan::RawScan(RawReader& reader, const CandidatePlan& plan)
-    : reader_(reader), finder_(plan), buffer_(reader.Buffer()) {}
+    : reader_(reader), finder_(plan), regex_(plan.regex), buffer_(reader.Buffer()) {
+  for (std::size_t c = 0; c < 256; ++c)
+    if (plan.always[c]) always_.push_back(static_cast<std::uint8_t>(c));
+}
 
 bool RawScan::Load(std::uint64_t offset) {
   std::uint32_t got = 0;
@@ -46,7 +49,49 @@ bool RawScan::Load(std::uint64_t offset) {
   return got > 0;
 }
 
+bool RawScan::NextRegexCandidate(std::uint64_t from, std::uint64_t to, std::uint64_t* at) {
+  for (std::uint64_t pos = from; pos < to;) {
+    // The window holds the byte before pos too, which a test at pos may look back at.
+    if (!Covers(pos) || (pos > 0 && !Covers(pos - 1))) {
+      if (!Load(pos > 0 ? pos - 1 : 0) || !Covers(pos)) return false;
+    }
+    // The expression sees whole lines: the window up to its last line feed, unless the file
+    // ends in it.
+    std::uint64_t whole = end_;
+    if (!atFileEnd_) {
+      std::uint64_t q = end_;
+      while (q > pos && buffer_[static_cast<std::size_t>(q - 1 - start_)] != 10) --q;
+      if (q == pos) {
+        if (pos - start_ <= 1) {  // a line longer than a run: tested as it is
+          *at = pos;
+          return true;
+        }
+        start_ = end_ = 0;  // read again from pos
+        continue;
+      }
+      whole = q;
+    }
+    const std::uint64_t limit = std::min(to, whole);
+    const std::size_t base = static_cast<std::size_t>(pos - start_);
+    std::size_t first = regex_->Find(buffer_, static_cast<std::size_t>(whole - start_), base);
+    // A byte that makes its line a candidate, before that match.
+    const std::size_t stop = std::min(first, static_cast<std::size_t>(limit - start_));
+    for (std::uint8_t b : always_) {
+      if (stop <= base) break;
+      const void* hit = std::memchr(buffer_ + base, b, std::min(first, stop) - base);
+      if (hit) first = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buffer_);
+    }
+    if (start_ + first < limit) {
+      *at = start_ + first;
+      return true;
+    }
+    pos = limit;
+  }
+  return false;
+}
+
 bool RawScan::NextCandidate(std::uint64_t from, std::uint64_t to, std::uint64_t* at) {
+  if (regex_) return NextRegexCandidate(from, to, at);
   const std::uint64_t reach = finder_.Reach();
   for (std::uint64_t pos = from; pos < to;) {
     // The window must hold pos and, unless the file ends in it, the bytes a decision looks at.

@@ -6,6 +6,7 @@
 // Threads: the viewer thread only (the search step).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,14 @@ class RawScan {
  private:
   // Makes the window start at offset (reading kRunBytes there); false at the end of the file.
   bool Load(std::uint64_t offset);
+  // NextCandidate for a plan that runs its expression over the bytes.
+  bool NextRegexCandidate(std::uint64_t from, std::uint64_t to, std::uint64_t* at);
   bool Covers(std::uint64_t offset) const { return offset >= start_ && offset < end_; }
 
   RawReader& reader_;
   CandidateFinder finder_;
+  std::shared_ptr<RawRegex> regex_;    // the plan's expression, if it has one
+  std::vector<std::uint8_t> always_;   // and the bytes that make their line a candidate
   std::uint8_t* buffer_;  // the reader's
   std::uint64_t start_ = 0, end_ = 0;  // the window: file bytes [start_, end_) in buffer_
   bool atFileEnd_ = false;             // end_ is the end of the file

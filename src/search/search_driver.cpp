@@ -134,6 +134,14 @@ bool UpwardStartMatches(SearchMatcher& matcher, engine::CFileLinesDB& source, st
 
 namespace {
 
+// A downward search that has reached the lines the scan has published waits this long before
+// it looks at the newly published ones. Testing every handful of new lines as soon as it
+// appears costs far more than the lines do: the jobs' ends fall inside the chunk the scanner
+// is filling, whose line offsets must then be parsed again through the block reader, and the
+// job grid shifts by a line at each catch-up. A tenth of a second keeps a search through a
+// slowly growing pipe prompt.
+constexpr std::uint32_t kCatchUpPauseMs = 100;
+
 // Logical lines starting at from, from + its length, ... while below to.
 JobResult SearchForward(SearchMatcher& matcher, engine::CFileLinesDB& source, std::uint64_t from,
                         std::uint64_t to, std::uint64_t limit, MatchRanges* ranges) {
@@ -263,6 +271,10 @@ void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::Bl
     // The text source's lock for the whole step, released on every way out (a fetch error
     // included), so the scanner can publish again as soon as the step is over.
     engine::LineSource::Guard lock(textSource);
+    const bool down = state.direction >= 0;
+    if (down && !textSource.IsComplete() && state.nextSearchLine == state.caughtUpLine &&
+        platform::TickCount() - state.caughtUpTick < kCatchUpPauseMs)
+      return;
     const GiveWayProbe probe(host);
     const std::uint64_t limit = textSource.GetLineCount();
     const std::unique_ptr<detail::CandidateJobs> fast = detail::CandidateJobs::ForStep(state, textSource, settings.sliceMs);
@@ -270,7 +282,6 @@ void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::Bl
     if (settings.prefetching && !fast) PrefetchAhead(state, settings, textSource, file);
     host.PostRedrawInfo();  // the bar shows how far the search has come
     const std::uint32_t t0 = platform::TickCount();
-    const bool down = state.direction >= 0;
     const std::uint64_t start = state.nextSearchLine;
     for (;;) {  // at least one job, however long it takes
       JobResult result;
@@ -291,6 +302,9 @@ void SearchStep(SearchState& state, engine::CFileLinesDB& textSource, engine::Bl
           state.searching = false;
           host.PostStatus("Could not find search text.");
           host.PostRedrawInfo();
+        } else {
+          state.caughtUpLine = state.nextSearchLine;
+          state.caughtUpTick = platform::TickCount();
         }
         break;
       }

@@ -36,6 +36,10 @@ struct SearchState {
   // (off, every line is built and tested), and the reader they use for that, kept across steps.
   bool rawPrefilter = true;
   std::shared_ptr<RawReader> rawReader;
+  // Viewer thread: where and when a downward search last reached the lines the scan has
+  // published so far (nextSearchLine then, a TickCount); see SearchStep.
+  std::uint64_t caughtUpLine = ~std::uint64_t{0};
+  std::uint32_t caughtUpTick = 0;
 };
 
 }  // namespace orvane::search

@@ -292,6 +292,48 @@ TEST_F(RawCandidatesTest, LongLinesReadInPiecesGiveTheSameHits) {
   EXPECT_GT(withHits, compared / 2);
 }
 
+// Expressions without a required string, which run themselves over the raw bytes: blanks,
+// line ends, carriage returns, lookahead, classes and case, over the same files.
+TEST_F(RawCandidatesTest, ExpressionsWithoutARequiredStringGiveTheSameHits) {
+  static const char* const kForms[] = {"(?:%|%)", "(?:%|%)\\d", "(?:%|%).(?:%|%)", "(?:%|%)$", "(?:%|%)\\s",
+                                       "\\s(?:%|%)", "(?:%|%)(?!%)", "(?:%|%){2}", "[^a](?:%|%)",
+                                       "(?:%|%)[ \t]", "(?:%|%)\\n", "(?:%|%)\\r?$", "(?i)(?:%|%)x?",
+                                       "(?:%|%)\\W", "[0-9b](?:%|%)", "^(?:%|%)", "\\b(?:%|%)"};
+  std::mt19937 rng(20261217);
+  int compared = 0, withHits = 0, raw = 0;
+  for (const FileCase& f : kFiles) {
+    for (std::size_t parser : {kText, kBinary, kChat}) {
+      const std::string content = f.make(rng);
+      const std::string path = dir.Write(std::string(f.name) + "-x" + std::to_string(parser), content);
+      Db d = OpenDb(path, parser, f.maxLineLength, f.wordWrap, 1 + rng() % 8);
+      d.db->SetAverageLineBytes(content.size() > 100000 ? 500.0 : 4e6);
+      for (int k = 0; k < (content.size() > 100000 ? 6 : 16); ++k) {
+        const bool caseSensitive = rng() % 2 == 0;
+        const std::uint32_t perJob = 1 + rng() % 5;
+        std::string pattern;
+        for (const char* c = kForms[rng() % std::size(kForms)]; *c; ++c)
+          pattern += *c == '%' ? EscapeForRegex(Piece(rng, content)) : std::string(1, *c);
+        SCOPED_TRACE(std::string(f.name) + " parser " + std::to_string(parser) +
+                     (caseSensitive ? " sensitive" : " insensitive") + " per job " + std::to_string(perJob) +
+                     " pattern " + testing::PrintToString(pattern));
+        CSearchRegex m(caseSensitive);
+        std::u16string wide(pattern.begin(), pattern.end());
+        for (char16_t& u : wide) u &= 0xFF;
+        if (m.Compile(wide.c_str())) raw += PlanFor(m, d.db->GetParser()).regex != nullptr;
+        const Trail plain = Follow(d, pattern, kSearchRegex, caseSensitive, false, perJob);
+        const Trail fast = Follow(d, pattern, kSearchRegex, caseSensitive, true, perJob);
+        ASSERT_EQ(fast.lines, plain.lines);
+        ASSERT_TRUE(fast == plain) << "highlights, next search lines or statuses differ";
+        withHits += !plain.lines.empty();
+        ++compared;
+      }
+    }
+  }
+  EXPECT_GT(raw, compared / 2);  // most of them did run over the raw bytes
+  EXPECT_GT(withHits, compared / 4);
+  EXPECT_LT(withHits, compared);
+}
+
 }  // namespace
 }  // namespace orvane::search
 
@@ -333,7 +375,10 @@ TEST_F(RawCandidatesTest, PlanOfAPattern) {
       {kSearchBoolean, true, kText, u"x ? yy : zzz", {"yy", "zzz"}},
       {kSearchBoolean, true, kText, u"not foo", {}},
       {kSearchBoolean, true, kText, u"foo or not bar", {}},
-      {kSearchBoolean, true, kText, u"foo xor bar", {}},
+      {kSearchBoolean, true, kText, u"foo xor bar", {"foo", "bar"}},  // false without its terms
+      {kSearchBoolean, true, kText, u"not foo != bar", {}},
+      {kSearchBoolean, true, kText, u"foo eqv bar", {}},
+      {kSearchBoolean, true, kText, u"(foo xor \"b c\") or (xyz != bar)", {"foo", "b", "xyz", "bar"}},
       {kSearchBoolean, true, kText, u"foo or \"\"", {}},
       {kSearchBoolean, true, kText, u"", {}},
       {kSearchRegex, true, kText, u"ZEB[R]A-Q.UX-77[0-9]+", {"UX-77"}},
@@ -351,8 +396,51 @@ TEST_F(RawCandidatesTest, PlanOfAPattern) {
     const CandidatePlan plan = PlanFor(*m, *engine::ParserRegistry::Create(c.parser, {}));
     std::vector<std::string> needles;
     for (const Needle& n : plan.needles) needles.push_back(NeedleText(n));
-    EXPECT_EQ(plan.usable, !c.needles.empty());
+    EXPECT_EQ(plan.usable && !plan.regex, !c.needles.empty());
     EXPECT_EQ(needles, c.needles);
+  }
+}
+
+// Expressions without a required string: whether they run over the raw bytes, and which
+// bytes then make their line a candidate wherever they stand.
+TEST_F(RawCandidatesTest, PlanOfAnExpressionWithoutARequiredString) {
+  struct Case {
+    std::size_t parser;
+    const char16_t* pattern;
+    const char* always;  // nullptr: no expression plan
+  };
+  const Case cases[] = {
+      {kText, u"[QR][0-9][0-9][YZ][XY]", "\x00\r"},
+      {kText, u"a|b c", "\x00\t\r"},       // a space may come from a tab
+      {kText, u"a|b\\s", "\x00\t\r"},
+      {kText, u"[^a]b|c", "\x00\t\r"},
+      {kText, u"a(?!x)|b", "\x00\t\r"},   // the lookahead may test a blank a tab became
+      {kText, u"[!-~]x|y", "\x00\r"},
+      {kBinary, u"a.b|c", "\x00\r"},       // NUL becomes a space
+      {kChat, u"a|b", "\x02\x03\r\x0f\x16\x1f"},
+      {kText, u"^a|b", nullptr},           // a display line inside a line begins a text too
+      {kText, u"\\ba|b", nullptr},
+      {kText, u"a|(?<=x)b", nullptr},
+      {kText, u"(*CR)a|b", nullptr},
+      {kText, u"a\\z|b", nullptr},
+      {kText, u"x*|y", nullptr},           // matches the empty string
+      {kText, u"a\\s$|b", nullptr},        // the file goes on after a line's line feed
+      {kText, u"a\\S$|b", "\x00\r"},
+      {2, u"a|b", nullptr},                // UTF-16 text
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::u16string(c.pattern)));
+    CSearchRegex m(true);
+    ASSERT_TRUE(m.Compile(c.pattern));
+    const CandidatePlan plan = PlanFor(m, *engine::ParserRegistry::Create(c.parser, {}));
+    EXPECT_TRUE(plan.needles.empty());
+    ASSERT_EQ(plan.regex != nullptr, c.always != nullptr);
+    if (!plan.regex) continue;
+    EXPECT_TRUE(plan.usable);
+    std::string always;
+    for (int b = 0; b < 256; ++b)
+      if (plan.always[static_cast<std::size_t>(b)]) always.push_back(static_cast<char>(b));
+    EXPECT_EQ(always, std::string(c.always, std::char_traits<char>::length(c.always + 1) + 1));
   }
 }
 
@@ -478,7 +566,7 @@ TEST_F(RawCandidatesTest, EveryByteAMatcherFoldsTogetherIsInTheNeedle) {
     ASSERT_TRUE(re.Compile(expression.c_str())) << b;
     for (SearchMatcher* m : {static_cast<SearchMatcher*>(&lit), static_cast<SearchMatcher*>(&re)}) {
       const CandidatePlan plan = PlanFor(*m, *parser);
-      if (!plan.usable) {
+      if (!plan.usable || plan.regex) {  // no needle: the expression itself, or the plain path
         EXPECT_TRUE(b == 10 || b == 13 || b == 32) << b;  // only bytes a binary file changes
         continue;
       }
