@@ -17,9 +17,10 @@ class FakeHost : public UpdateHost {
   bool Download(const std::string& address, std::string* text) override {
     // The count goes up last: once a test sees it, a background check no longer uses the host.
     lastAddress = address;
-    if (serve) *text = file;
+    const bool served = serve;
+    if (served) *text = file;
     ++downloads;
-    return serve;
+    return served;
   }
   bool AskConsent(viewer::Viewer&) override {
     ++questions;
