@@ -91,4 +91,73 @@ inline bool OnlyNulOrCr(const std::uint8_t* p) {
 #endif
 }
 
+
+// Bytes the UTF-8 parser handles one at a time: the text controls, ESC and every byte of a
+// multi-byte sequence; the printable ASCII between them is counted or copied in bulk.
+constexpr bool IsUtf8Stop(std::uint8_t b) { return IsTextControl(b) || b == 27 || b >= 0x80; }
+// The same with the word breaks (the space) for word wrap.
+constexpr bool IsUtf8WordStop(std::uint8_t b) { return IsWordBreak(b) || b == 27 || b >= 0x80; }
+
+// Bit i set when p[i] may be a stop of the UTF-8 parser with the control bytes up to Limit (13:
+// IsUtf8Stop, 32: IsUtf8WordStop); every stop is marked, the caller checks each marked byte.
+template <std::uint8_t Limit>
+inline std::uint64_t Utf8StopCandidates(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i limit = _mm_set1_epi8(static_cast<char>(Limit));
+  const __m128i esc = _mm_set1_epi8(27);
+  auto mask16 = [&](const std::uint8_t* q) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i low = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(v, limit), v), _mm_cmpeq_epi8(v, esc));
+    // movemask of v itself: the bytes with the high bit set.
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(low) | _mm_movemask_epi8(v)));
+  };
+  return mask16(p) | mask16(p + 16) << 16 | mask16(p + 32) << 32 | mask16(p + 48) << 48;
+#else
+  std::uint64_t high = 0;
+  for (int i = 0; i < 8; ++i) {
+    std::uint64_t v;
+    std::memcpy(&v, p + 8 * i, sizeof v);
+    const std::uint64_t bits = (((v & 0x8080808080808080ull) >> 7) * 0x0102040810204080ull) >> 56;
+    high |= bits << (8 * i);
+  }
+  if constexpr (Limit == 13)
+    return high | ByteMaskPortable<0, 9, 10, 13, 27>(p);
+  else
+    return high | ByteMaskPortable<0, 9, 10, 13, 27, 32>(p);
+#endif
+}
+
+// Splits data at the bytes IsStop accepts (found Candidates' 64 bytes at a time): stretch(p, n)
+// for each non-empty run of other bytes, stop(p) for each such byte, in order; a 64-byte block
+// of only NUL and CR bytes (stops that make no character) goes to nothing(block) at once, so
+// that a zero-filled region costs a few compares per block.
+template <std::uint64_t (*Candidates)(const std::uint8_t*), bool (*IsStop)(std::uint8_t), typename Stretch,
+          typename Stop, typename Nothing>
+void SplitAtStops(const std::uint8_t* data, std::size_t count, Stretch stretch, Stop stop, Nothing nothing) {
+  const std::uint8_t* const end = data + count;
+  const std::uint8_t* run = data;
+  auto at = [&](const std::uint8_t* p) {
+    if (p != run) stretch(run, static_cast<std::size_t>(p - run));
+    stop(p);
+    run = p + 1;
+  };
+  const std::uint8_t* block = data;
+  for (; end - block >= 64; block += 64) {
+    const std::uint64_t candidates = Candidates(block);
+    if (candidates == ~std::uint64_t{0} && OnlyNulOrCr(block)) {
+      if (block != run) stretch(run, static_cast<std::size_t>(block - run));
+      nothing(block);
+      run = block + 64;
+      continue;
+    }
+    for (std::uint64_t mask = candidates; mask != 0; mask &= mask - 1) {
+      const std::uint8_t* p = block + __builtin_ctzll(mask);
+      if (IsStop(*p)) at(p);
+    }
+  }
+  for (; block != end; ++block)
+    if (IsStop(*block)) at(block);
+  if (run != end) stretch(run, static_cast<std::size_t>(end - run));
+}
+
 }  // namespace orvane::engine

@@ -36,6 +36,9 @@ std::string RandomInput(std::size_t kind, std::mt19937& rng, std::size_t length)
        std::string("\n\0", 2), std::string("\r\0", 2), std::string("\0\0", 2), "\xFF\xFE", "\xAC\x20", "x"},
       {"a", "bcdef", " ", "\t", "\n", "\r", "\x02", "\x16", "\x1F", "\x0F", "\x03", "\x03" "4", "\x03" "12",
        "\x03" "4,", "\x03" "4,5", "\x03" "13,02", ",", "7", std::string(1, '\0')},
+      {"a", "bcdef", " ", "\t", "\n", "\r", std::string(1, '\0'), "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
+       "e\xCC\x81", "\xCC\x81", "\xE2\x80\x8D", "\xE6\x97", "\xFF", "\xEF\xB7\x90", "\x1B[31m", "\x1B[1;4m",
+       "\x1B[7;42m", "\x1B[0m", "\x1B[38;5;200m", "\x1B[38;2;1;2;3m", "\x1B[39m", "\x1B]0;t\x07", "\x1B"},
   };
   const auto& pieces = kPieces[kind];
   std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
@@ -53,6 +56,9 @@ std::string Utf16Le(const char (&bytes)[N]) {
 // Inputs built to end display lines in awkward places: tabs straddling the wrap column, words
 // exactly as long as the line, colour codes at the wrap column, CR and NUL right after a full line.
 std::vector<std::string> AdversarialInputs(std::size_t kind) {
+  if (kind == kUtf8Parser)
+    return {"ab\xE6\x97\xA5\xE6\x97\xA5" "c\xE6\x97\xA5\tde\xCC\x81" "f\x1B[31mgh\x1B[1mij kl\x1B[7mmn\x1B[0mop\xF0\x9F\x98\x80q",
+            "\x1B[32mabc def\x1B[4mghi\tjk\xE6\x97lm\x1B[38;5;9mno pq\x1B[48;2;9;9;9mrs tu\x1B[0mvw"};
   if (kind == kUnicodeParser)
     return {Utf16Le("a\0b\0c\0\t\0d\0\t\0\t\0e\0 \0f\0g\0h\0\r\0\0\0i\0\n\0"),
             Utf16Le("a\0b\0c\0d\0e\0f\0g\0 \0\t\0h\0")};
@@ -75,7 +81,8 @@ bool FindMismatch(std::size_t kind, std::uint16_t width, bool wordWrap, std::uin
   const CellColors defaults = full->DefaultColors();
   std::uint64_t offset = 0;
   for (std::size_t i = 0; i < lines.size(); offset += lines[i].byteLength, ++i) {
-    if (!lines[i].continued) continue;
+    // A line whose state no carry holds is never restarted (the line database walks back).
+    if (!lines[i].continued || lines[i].carry == LineParser::kCarryUnknown) continue;
     auto restarted = MakeParser(kind, width, wordWrap, tab);
     restarted->Restart(lines[i].carry);
     const std::vector<LineRecord> again = ParseBytewise(*restarted, std::string_view(input).substr(offset));
@@ -84,9 +91,11 @@ bool FindMismatch(std::size_t kind, std::uint16_t width, bool wordWrap, std::uin
       const std::string got = j < again.size() ? Shown(again[j], defaults) : "(none)";
       // The runs themselves must match too, except where word wrap moves a word whose colours
       // change inside it: there the full parse copies the moved part of each run, the restart
-      // records the codes afresh; both draw the same (compared above).
+      // records the codes afresh; both draw the same (compared above). The same holds for the
+      // colour escapes of a wide character moved to the next line, which the restart reads again.
       const bool sameRecord = j >= again.size() || i + j >= lines.size() || again[j] == lines[i + j];
-      if (want != got || (!sameRecord && !(kind == kMircParser && wordWrap))) {
+      const bool runsMayDiffer = (kind == kMircParser && wordWrap) || kind == kUtf8Parser;
+      if (want != got || (!sameRecord && !runsMayDiffer)) {
         *found = {i, i + j, want, got};
         return true;
       }
@@ -95,11 +104,11 @@ bool FindMismatch(std::size_t kind, std::uint16_t width, bool wordWrap, std::uin
   return false;
 }
 
-const char* const kKindNames[] = {"text", "binary", "unicode", "chat"};
+const char* const kKindNames[] = {"text", "binary", "unicode", "chat", "utf8"};
 
 TEST(ParserRestart, ContinuedLinesRestartToTheSameDisplayLines) {
   std::mt19937 rng(20261216);
-  for (std::size_t kind : {kTextParser, kBinaryParser, kUnicodeParser, kMircParser}) {
+  for (std::size_t kind : {kTextParser, kBinaryParser, kUnicodeParser, kMircParser, kUtf8Parser}) {
     std::vector<std::string> inputs = AdversarialInputs(kind);
     for (int n = 0; n < 24; ++n) inputs.push_back(RandomInput(kind, rng, 40 + n * 12));
     for (std::uint16_t width : {1, 2, 3, 5, 8, 13}) {

@@ -1,0 +1,73 @@
+#include "engine/unicode_width.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace orvane::engine {
+
+namespace {
+
+struct CodeRange {
+  char32_t first, last;
+};
+struct Composition {
+  std::uint16_t base, mark, composed;
+};
+
+#include "engine/unicode_tables.inc"
+
+template <std::size_t N>
+bool InRanges(const CodeRange (&ranges)[N], char32_t cp) {
+  const auto* it = std::upper_bound(std::begin(ranges), std::end(ranges), cp,
+                                    [](char32_t c, const CodeRange& r) { return c < r.first; });
+  return it != std::begin(ranges) && cp <= std::prev(it)->last;
+}
+
+}  // namespace
+
+bool IsWideCodePoint(char32_t cp) { return cp >= 0x1100 && cp <= 0xFFFF && InRanges(kWideRanges, cp); }
+
+bool IsZeroWidthCodePoint(char32_t cp) { return cp >= 0x300 && InRanges(kZeroWidthRanges, cp); }
+
+std::uint16_t ComposeMark(std::uint16_t base, char32_t mark) {
+  if (mark > 0xFFFF) return 0;
+  const auto key = [](const Composition& c) { return std::uint32_t{c.base} << 16 | c.mark; };
+  const std::uint32_t want = std::uint32_t{base} << 16 | static_cast<std::uint32_t>(mark);
+  const auto* it = std::lower_bound(std::begin(kCompositions), std::end(kCompositions), want,
+                                    [&](const Composition& c, std::uint32_t k) { return key(c) < k; });
+  return it != std::end(kCompositions) && key(*it) == want ? it->composed : 0;
+}
+
+std::u16string ToCellUnits(std::u16string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t u = text[i];
+    if (IsHighSurrogate(u) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      const char32_t cp = 0x10000 + ((char32_t{u} - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      if (!IsZeroWidthCodePoint(cp)) out.append(text.substr(i, 2));
+      ++i;
+      continue;
+    }
+    if (u == kWideFiller) continue;
+    if (IsZeroWidthCodePoint(u)) {
+      // Composes with the character before it, as in a line; else it has no cell.
+      if (!out.empty() && out.back() != kWideFiller)
+        if (const std::uint16_t c = ComposeMark(out.back(), u)) out.back() = static_cast<char16_t>(c);
+      continue;
+    }
+    out.push_back(u);
+    if (IsWideCodePoint(u)) out.push_back(static_cast<char16_t>(kWideFiller));
+  }
+  return out;
+}
+
+std::u16string FromCellUnits(std::u16string_view cells) {
+  std::u16string out;
+  out.reserve(cells.size());
+  for (char16_t u : cells)
+    if (u != kWideFiller) out.push_back(u);
+  return out;
+}
+
+}  // namespace orvane::engine

@@ -1,0 +1,38 @@
+// How wide characters are laid out in cells, shared by the parsers that produce UTF-16 text,
+// the renderer, the output drivers and the search.
+//
+// One UTF-16 unit of a display line is one cell, always. A character two cells wide therefore
+// takes two units: a character outside the Basic Multilingual Plane is its surrogate pair, an
+// East Asian wide or full-width character is followed by kWideFiller. Characters of no width
+// (combining marks, joiners, variation selectors) take no unit of their own: a mark that has a
+// precomposed form with the character before it replaces that character by the composed one;
+// any other produces nothing (its bytes still count).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace orvane::engine {
+
+// The unit in the second cell of a wide character: a noncharacter, which the parsers never
+// produce for anything else (the UTF-8 parser shows its encoding as invalid bytes).
+inline constexpr std::uint16_t kWideFiller = 0xFDD0;
+
+inline bool IsHighSurrogate(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+inline bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// East Asian wide or full-width (Basic Multilingual Plane; everything above it is two cells).
+bool IsWideCodePoint(char32_t cp);
+// A combining mark, joiner, variation selector or other character of no width.
+bool IsZeroWidthCodePoint(char32_t cp);
+// The precomposed character of base followed by mark; 0 when there is none.
+std::uint16_t ComposeMark(std::uint16_t base, char32_t mark);
+
+// Lays UTF-16 text out the way the wide parsers lay out a line: marks composed or dropped,
+// wide characters followed by kWideFiller. Search strings go through it so that they meet
+// the lines' units.
+std::u16string ToCellUnits(std::u16string_view text);
+// The text of cell units without the fillers (what a copy of the cells holds).
+std::u16string FromCellUnits(std::u16string_view cells);
+
+}  // namespace orvane::engine
