@@ -33,7 +33,7 @@ std::string RandomInput(std::size_t kind, std::mt19937& rng, std::size_t length)
       {"a", "bc", "defghij", " ", "  ", "\t", "\n", "\r", std::string(1, '\0'), "\r\n", "klmnopqrstuvw"},
       {"a", "bc", "defgh", " ", "\t", "\n", "\r", std::string(1, '\0'), "\r\n"},
       {std::string("a\0", 2), std::string("b\0c\0d\0", 6), std::string(" \0", 2), std::string("\t\0", 2),
-       std::string("\n\0", 2), std::string("\r\0", 2), std::string("\0\0", 2), "\xFF\xFE", "\xAC\x20", "x"},
+       std::string("\n\0", 2), std::string("\r\0", 2), std::string("\0\0", 2), "\xFF\xFE", "\xAC\x20", "\x2D\x4E", "x"},
       {"a", "bcdef", " ", "\t", "\n", "\r", "\x02", "\x16", "\x1F", "\x0F", "\x03", "\x03" "4", "\x03" "12",
        "\x03" "4,", "\x03" "4,5", "\x03" "13,02", ",", "7", std::string(1, '\0')},
       {"a", "bcdef", " ", "\t", "\n", "\r", std::string(1, '\0'), "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
