@@ -1,6 +1,7 @@
 #include "engine/unicode_width.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 
 namespace orvane::engine {
@@ -36,6 +37,29 @@ std::uint16_t ComposeMark(std::uint16_t base, char32_t mark) {
   const auto* it = std::lower_bound(std::begin(kCompositions), std::end(kCompositions), want,
                                     [&](const Composition& c, std::uint32_t k) { return key(c) < k; });
   return it != std::end(kCompositions) && key(*it) == want ? it->composed : 0;
+}
+
+bool IsComposedCharacter(std::uint16_t c) {
+  return std::any_of(std::begin(kCompositions), std::end(kCompositions),
+                     [c](const Composition& k) { return k.composed == c; });
+}
+
+bool IsZeroWidthLeadByte(std::uint8_t b) {
+  static const std::array<bool, 256> leads = [] {
+    std::array<bool, 256> out{};
+    const auto lead = [](char32_t cp) -> std::size_t {
+      if (cp < 0x80) return cp;
+      if (cp < 0x800) return 0xC0 | (cp >> 6);
+      if (cp < 0x10000) return 0xE0 | (cp >> 12);
+      return 0xF0 | (cp >> 18);
+    };
+    // The lead byte grows with the code point, so a range's leads are those of its two ends
+    // and every byte between.
+    for (const CodeRange& r : kZeroWidthRanges)
+      for (std::size_t x = lead(r.first); x <= lead(r.last); ++x) out[x] = true;
+    return out;
+  }();
+  return leads[b];
 }
 
 std::u16string ToCellUnits(std::u16string_view text) {

@@ -27,6 +27,10 @@ bool IsWideCodePoint(char32_t cp);
 bool IsZeroWidthCodePoint(char32_t cp);
 // The precomposed character of base followed by mark; 0 when there is none.
 std::uint16_t ComposeMark(std::uint16_t base, char32_t mark);
+// True when ComposeMark can produce c (a line may hold it without its encoding in the file).
+bool IsComposedCharacter(std::uint16_t c);
+// The bytes that start the UTF-8 encoding of a character of no width.
+bool IsZeroWidthLeadByte(std::uint8_t b);
 
 // Lays UTF-16 text out the way the wide parsers lay out a line: marks composed or dropped,
 // wide characters followed by kWideFiller. Search strings go through it so that they meet
@@ -34,5 +38,24 @@ std::uint16_t ComposeMark(std::uint16_t base, char32_t mark);
 std::u16string ToCellUnits(std::u16string_view text);
 // The text of cell units without the fillers (what a copy of the cells holds).
 std::u16string FromCellUnits(std::u16string_view cells);
+
+// Appends the UTF-8 encoding of a code point (up to U+10FFFF).
+inline void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+    return;
+  }
+  if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  }
+  out += static_cast<char>(0x80 | (cp & 0x3F));
+}
 
 }  // namespace orvane::engine

@@ -1,8 +1,11 @@
 #include "search/search_regex.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <pcre2posix.h>
+
+#include "engine/unicode_width.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,7 +24,9 @@ struct CSearchRegex::Compiled {
   bool compiled = false;           // regex holds a compiled expression
   std::string source;              // the expression of the compiled program
   bool caseless = false;           // compiled with REG_ICASE
-  std::string narrow;              // scratch: the line as 8-bit text
+  bool utf = false;                // compiled with REG_UTF
+  std::string narrow;              // scratch: the line as 8-bit text (UTF-8 in UTF mode)
+  std::vector<std::int32_t> unitAt;  // UTF mode: the unit of the line each byte of narrow is in, and the length at the end
   std::vector<regmatch_t> slots;   // scratch: match slots of FindRanges
 };
 
@@ -32,12 +37,20 @@ CSearchRegex::~CSearchRegex() {
 }
 
 bool CSearchRegex::Compile(const char16_t* pattern) {
+  std::u16string_view units(pattern);
+  const bool utf = std::any_of(units.begin(), units.end(), [](char16_t u) { return u >= 0x80; });
   std::string narrow;
-  for (const char16_t* p = pattern; *p; ++p) narrow.push_back(static_cast<char>(*p & 0xFF));
+  if (utf) {
+    re_->utf = true;
+    narrow.assign(re_->narrow.data(), ToUtf8(units.data(), static_cast<std::int32_t>(units.size())));
+  } else {
+    for (char16_t u : units) narrow.push_back(static_cast<char>(u & 0xFF));
+  }
   if (re_->compiled) regfree(&re_->regex);
   re_->compiled = false;
+  re_->utf = utf;
   re_->regex = regex_t{};
-  if (regcomp(&re_->regex, narrow.c_str(), caseSensitive_ ? 0 : REG_ICASE) != 0) {
+  if (regcomp(&re_->regex, narrow.c_str(), (caseSensitive_ ? 0 : REG_ICASE) | (utf ? REG_UTF : 0)) != 0) {
     errorText_ = "Could not compile regular expression";
     return false;
   }
@@ -54,6 +67,31 @@ const std::string& CSearchRegex::Source() const {
 }
 
 bool CSearchRegex::CompiledCaseless() const { return re_->compiled && re_->caseless; }
+
+bool CSearchRegex::CompiledUtf() const { return re_->compiled && re_->utf; }
+
+std::size_t CSearchRegex::ToUtf8(const char16_t* text, std::int32_t length) {
+  const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+  std::string& out = re_->narrow;
+  std::vector<std::int32_t>& at = re_->unitAt;
+  out.clear();
+  at.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t cp = text[i];
+    const auto unit = static_cast<std::int32_t>(i);
+    if (cp == engine::kWideFiller) continue;
+    if (engine::IsHighSurrogate(cp) && i + 1 < n && engine::IsLowSurrogate(text[i + 1])) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00u);
+    } else if (engine::IsHighSurrogate(cp) || engine::IsLowSurrogate(cp)) {
+      cp = 0xFFFD;
+    }
+    const std::size_t before = out.size();
+    engine::AppendUtf8(out, cp);
+    at.insert(at.end(), out.size() - before, unit);
+  }
+  at.push_back(static_cast<std::int32_t>(n));
+  return out.size();
+}
 
 std::size_t CSearchRegex::Narrow(const char16_t* text, std::int32_t length) {
   const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
@@ -78,7 +116,7 @@ std::size_t CSearchRegex::Narrow(const char16_t* text, std::int32_t length) {
 // line from the expression.
 bool CSearchRegex::Match(const char16_t* text, std::int32_t length, MatchRanges* ranges) {
   if (!re_->compiled) return false;
-  const std::size_t n = Narrow(text, length);
+  const std::size_t n = re_->utf ? ToUtf8(text, length) : Narrow(text, length);
   regmatch_t whole;
   whole.rm_so = 0;
   whole.rm_eo = static_cast<regoff_t>(n);
@@ -90,18 +128,28 @@ bool CSearchRegex::Match(const char16_t* text, std::int32_t length, MatchRanges*
 MatchRanges CSearchRegex::FindRanges(const char16_t* text, std::int32_t length) {
   MatchRanges result;
   if (!re_->compiled) return result;
-  const std::size_t n = Narrow(text, length);
+  const bool utf = re_->utf;
+  const std::size_t n = utf ? ToUtf8(text, length) : Narrow(text, length);
+  // Byte offsets to units: one to one, or through the map in UTF mode (an end offset maps to the
+  // unit of the next character, so a match takes in the filler of its last character).
+  const auto unit = [&](std::size_t b) -> std::int32_t {
+    return utf ? re_->unitAt[std::min(b, n)] : static_cast<std::int32_t>(b);
+  };
   re_->slots.resize(kMatchSlots);
   MatchRanges found;
   for (std::size_t k = n + 1; k-- > 0;) {
+    // In UTF mode a match starts at a character, never inside one.
+    if (utf && k < n && (static_cast<unsigned char>(re_->narrow[k]) & 0xC0) == 0x80) continue;
     for (regmatch_t& s : re_->slots) s.rm_so = s.rm_eo = 0;
     re_->slots[0].rm_eo = static_cast<regoff_t>(n - k);  // the suffix from k, by its length
     if (regexec(&re_->regex, re_->narrow.c_str() + k, kMatchSlots, re_->slots.data(), REG_STARTEND) != 0) continue;
     found.clear();
     for (const regmatch_t& s : re_->slots)
-      if (s.rm_so >= 0 && s.rm_eo > s.rm_so)
-        found.push_back({static_cast<std::int32_t>(k + static_cast<std::size_t>(s.rm_so)),
-                         static_cast<std::int32_t>(s.rm_eo - s.rm_so)});
+      if (s.rm_so >= 0 && s.rm_eo > s.rm_so) {
+        const std::int32_t start = unit(k + static_cast<std::size_t>(s.rm_so));
+        const std::int32_t end = unit(k + static_cast<std::size_t>(s.rm_eo));
+        if (end > start) found.push_back({start, end - start});
+      }
     if (!found.empty()) result = Merge(std::move(found), result);
   }
   return result;

@@ -5,6 +5,7 @@
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
 #include "viewer/engine_config.h"
+#include "platform/text_locale.h"
 
 namespace orvane::viewer {
 
@@ -43,6 +44,8 @@ void ViewerSearchHost::BringIntoView(std::uint64_t textLine) {
 void SetViewerSearchString(viewer::Viewer& viewer, const std::string& text) {
   if (!viewer.view) return;
   ViewerSearchHost host(viewer);
+  // What the terminal sends is UTF-8 when its locale is; the window's keys are one byte each.
+  viewer.view->search.utf8Input = platform::TextLocaleIsUtf8();
   search::SetSearchString(viewer.view->search, text, host);
 }
 

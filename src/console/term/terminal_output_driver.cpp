@@ -143,23 +143,10 @@ void TerminalOutputDriver::SetCellColors(const CellColors& colors) {
 }
 
 void TerminalOutputDriver::AppendCodePoint(std::uint32_t cp) {
-  if (cp < 0x80) {
-    frame_ += static_cast<char>(cp);
-  } else if (!utf8_) {
+  if (cp >= 0x80 && !utf8_)
     frame_ += '?';  // the terminal's character set is not known to hold it
-  } else if (cp < 0x800) {
-    frame_ += static_cast<char>(0xC0 | (cp >> 6));
-    frame_ += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    frame_ += static_cast<char>(0xE0 | (cp >> 12));
-    frame_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    frame_ += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    frame_ += static_cast<char>(0xF0 | (cp >> 18));
-    frame_ += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    frame_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    frame_ += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  else
+    engine::AppendUtf8(frame_, cp);
 }
 
 void TerminalOutputDriver::AppendGlyph(std::uint16_t unit) {
