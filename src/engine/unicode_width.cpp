@@ -24,11 +24,40 @@ bool InRanges(const CodeRange (&ranges)[N], char32_t cp) {
   return it != std::begin(ranges) && cp <= std::prev(it)->last;
 }
 
+// The width class of every Basic Multilingual Plane code point, two bits each (1 wide, 2 of no
+// width), built once from the ranges: the parsers ask for every character past ASCII.
+class BmpWidths {
+ public:
+  BmpWidths() {
+    for (const CodeRange& r : kWideRanges) Mark(r, 1);
+    for (const CodeRange& r : kZeroWidthRanges) Mark(r, 2);
+  }
+  unsigned Of(char32_t cp) const { return (bits_[cp >> 2] >> ((cp & 3) * 2)) & 3u; }
+
+ private:
+  // Later marks win: a mark that East Asian width calls wide still has no width.
+  void Mark(const CodeRange& r, unsigned value) {
+    for (char32_t cp = r.first; cp <= r.last && cp <= 0xFFFF; ++cp) {
+      const unsigned shift = (cp & 3) * 2;
+      bits_[cp >> 2] = static_cast<std::uint8_t>((bits_[cp >> 2] & ~(3u << shift)) | value << shift);
+    }
+  }
+  std::array<std::uint8_t, 0x10000 / 4> bits_{};
+};
+
+const BmpWidths& Widths() {
+  static const BmpWidths widths;
+  return widths;
+}
+
 }  // namespace
 
-bool IsWideCodePoint(char32_t cp) { return cp >= 0x1100 && cp <= 0xFFFF && InRanges(kWideRanges, cp); }
+bool IsWideCodePoint(char32_t cp) { return cp >= 0x1100 && cp <= 0xFFFF && Widths().Of(cp) == 1; }
 
-bool IsZeroWidthCodePoint(char32_t cp) { return cp >= 0x300 && InRanges(kZeroWidthRanges, cp); }
+bool IsZeroWidthCodePoint(char32_t cp) {
+  if (cp < 0x300) return false;
+  return cp <= 0xFFFF ? Widths().Of(cp) == 2 : InRanges(kZeroWidthRanges, cp);
+}
 
 std::uint16_t ComposeMark(std::uint16_t base, char32_t mark) {
   if (mark > 0xFFFF) return 0;

@@ -73,6 +73,10 @@ CellColors Utf8Parser::Effective(const Pen& pen) const {
 }
 
 void Utf8Parser::SetPen(const Pen& pen) {
+  if (IsCounting()) {  // no runs are recorded
+    pen_ = pen;
+    return;
+  }
   const CellColors before = Effective(pen_);
   pen_ = pen;
   const CellColors after = Effective(pen_);
@@ -301,7 +305,7 @@ void Utf8Parser::Character(char32_t cp) {
       ExpandTab();
       return;
     case 10:
-      SetPen(Pen{});
+      if (!(pen_ == Pen{})) SetPen(Pen{});
       current_ = 10;
       Emit();
       return;
@@ -328,16 +332,6 @@ void Utf8Parser::Character(char32_t cp) {
 
 // ---- bulk feeding ---------------------------------------------------------------------------
 
-void Utf8Parser::Stretch(const std::uint8_t* p, std::size_t n,
-                         void (Utf8Parser::*bulk)(const std::uint8_t*, std::size_t)) {
-  // Inside a sequence or an escape the printable bytes are not text yet.
-  while (n > 0 && !Neutral()) {
-    ++currentBytes_;
-    Feed(*p++);
-    --n;
-  }
-  if (n > 0) (this->*bulk)(p, n);
-}
 
 void Utf8Parser::NoCharacterBlock(const std::uint8_t* block) {
   if (!Neutral()) {
@@ -352,6 +346,80 @@ void Utf8Parser::NoCharacterBlock(const std::uint8_t* block) {
   current_ = block[63];
 }
 
+std::size_t Utf8Parser::WholeSequence(const std::uint8_t* p, std::size_t available, char32_t* cp) {
+  const std::uint8_t b = p[0];
+  std::size_t n;
+  std::uint8_t low = 0x80, high = 0xBF;
+  char32_t v;
+  if (b >= 0xC2 && b <= 0xDF) {
+    n = 2;
+    v = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    n = 3;
+    v = b & 0x0F;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    n = 4;
+    v = b & 0x07;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (available < n) return 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    const std::uint8_t c = p[i];
+    if (c < low || c > high) return 0;
+    low = 0x80;
+    high = 0xBF;
+    v = v << 6 | (c & 0x3F);
+  }
+  if (v == kWideFiller) return 0;
+  *cp = v;
+  return n;
+}
+
+const std::uint8_t* Utf8Parser::Stop(const std::uint8_t* at, const std::uint8_t* end) {
+  ++currentBytes_;
+  const std::uint8_t b = *at;
+  if (!Neutral()) {
+    Feed(b);
+    return at + 1;
+  }
+  if (!WordWrap() && IsCounting()) {  // the scanner's path, as the text parser counts
+    if (b == 10 && pen_ == Pen{}) {
+      CountLineFeed();
+      return at + 1;
+    }
+    if (b == 9) {
+      CountTab();
+      return at + 1;
+    }
+  }
+  if (b >= 0x80) {
+    // A whole valid sequence at once: what feeding its bytes one by one would do.
+    char32_t cp;
+    if (const std::size_t n = WholeSequence(at, static_cast<std::size_t>(end - at), &cp)) {
+      if (WordWrap() && currentBytes_ == 1 && !WordPending()) wordStartCarry_ = Carry();
+      currentBytes_ += n - 1;
+      Character(cp);
+      return at + n;
+    }
+  } else if (b == kEsc) {
+    // An escape's printable bytes never hand a byte back, so they are read here in one go.
+    Feed(b);
+    const std::uint8_t* p = at + 1;
+    for (; p != end && escape_ != Escape::kNone && *p >= 0x20 && *p <= 0x7E; ++p) {
+      ++currentBytes_;
+      HandleEscape(*p);
+    }
+    return p;
+  }
+  Feed(b);
+  return at + 1;
+}
+
 void Utf8Parser::PutBytes(const std::uint8_t* data, std::size_t count) {
   if (!IsCounting() && WordWrap()) {
     for (const std::uint8_t* p = data, *end = data + count; p != end; ++p) {
@@ -360,23 +428,27 @@ void Utf8Parser::PutBytes(const std::uint8_t* data, std::size_t count) {
     }
     return;
   }
-  auto stop = [this](const std::uint8_t* at) {
-    ++currentBytes_;
-    Feed(*at);
-  };
+  const std::uint8_t* const end = data + count;
+  auto stop = [this, end](const std::uint8_t* at) { return Stop(at, end); };
   auto nothing = [this](const std::uint8_t* block) { NoCharacterBlock(block); };
   if (!IsCounting()) {
-    SplitAtStops<Utf8StopCandidates<13>, IsUtf8Stop>(
-        data, count, [this](const std::uint8_t* p, std::size_t n) { Stretch(p, n, &Utf8Parser::StoreAscii); }, stop,
-        nothing);
+    SplitAtStops<Utf8StopCandidates<27>, IsUtf8Stop>(
+        data, count, [this](const std::uint8_t* p, std::size_t n) { Stretch(p, n, [this](auto q, auto k) { StoreRun(q, k); }); },
+        stop, nothing);
   } else if (WordWrap()) {
     SplitAtStops<Utf8StopCandidates<32>, IsUtf8WordStop>(
-        data, count, [this](const std::uint8_t* p, std::size_t n) { Stretch(p, n, &Utf8Parser::CountWordAscii); },
+        data, count,
+        [this](const std::uint8_t* p, std::size_t n) {
+          Stretch(p, n, [this](auto q, auto k) {
+            NoteWordStart();
+            CountWordRun(q, k);
+          });
+        },
         stop, nothing);
   } else {
-    SplitAtStops<Utf8StopCandidates<13>, IsUtf8Stop>(
-        data, count, [this](const std::uint8_t* p, std::size_t n) { Stretch(p, n, &Utf8Parser::CountAscii); }, stop,
-        nothing);
+    SplitAtStops<Utf8StopCandidates<27>, IsUtf8Stop>(
+        data, count, [this](const std::uint8_t* p, std::size_t n) { Stretch(p, n, [this](auto q, auto k) { CountRun(q, k); }); },
+        stop, nothing);
   }
 }
 

@@ -96,14 +96,24 @@ class Utf8Parser final : public LineParser {
   void NoteWordStart() {
     if (WordWrap() && currentBytes_ == 0 && !WordPending()) wordStartCarry_ = Carry();
   }
-  void Stretch(const std::uint8_t* p, std::size_t n, void (Utf8Parser::*bulk)(const std::uint8_t*, std::size_t));
-  void CountAscii(const std::uint8_t* p, std::size_t n) { CountRun(p, n); }
-  void StoreAscii(const std::uint8_t* p, std::size_t n) { StoreRun(p, n); }
-  void CountWordAscii(const std::uint8_t* p, std::size_t n) {
-    NoteWordStart();
-    CountWordRun(p, n);
+  // A run of printable ASCII: byte by byte while inside a sequence or an escape (where those
+  // bytes are no text yet), then the rest in bulk.
+  template <typename Bulk>
+  void Stretch(const std::uint8_t* p, std::size_t n, Bulk bulk) {
+    while (n > 0 && !Neutral()) {
+      ++currentBytes_;
+      Feed(*p++);
+      --n;
+    }
+    if (n > 0) bulk(p, n);
   }
   void NoCharacterBlock(const std::uint8_t* block);
+  // A byte the bulk paths stop at (counted here); returns the first byte not consumed: a valid
+  // sequence or an escape that lies whole before end is taken at once.
+  const std::uint8_t* Stop(const std::uint8_t* at, const std::uint8_t* end);
+  // The length of the valid UTF-8 sequence at p (its code point in *cp), 0 when the bytes
+  // available hold none (or the filler's encoding, which is shown as bytes).
+  static std::size_t WholeSequence(const std::uint8_t* p, std::size_t available, char32_t* cp);
 
   // UTF-8 decoding: the bytes of an unfinished sequence and what the next one must be.
   std::array<std::uint8_t, 3> pending_{};

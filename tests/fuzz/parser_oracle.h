@@ -57,6 +57,12 @@ inline ParserSetup ReadParserSetup(Input& in) {
   return s;
 }
 
+// The line starts with a character two cells wide.
+inline bool StartsWithPair(const engine::LineRecord& r) {
+  return r.length >= 2 && ((engine::IsHighSurrogate(r.Text()[0]) && engine::IsLowSurrogate(r.Text()[1])) ||
+                           r.Text()[1] == engine::kWideFiller);
+}
+
 inline std::vector<engine::LineRecord> DrainAll(engine::LineParser& parser) {
   std::vector<engine::LineRecord> lines;
   engine::LineRecord r;
@@ -148,11 +154,6 @@ inline void CheckLineShapes(const std::vector<engine::LineRecord>& lines, const 
       Check(run.start >= 0 && run.length >= 0, "colour runs have no negative start or length");
   }
   Check(covered == bytes, "the lines cover every byte once");
-}
-
-inline bool StartsWithPair(const engine::LineRecord& r) {
-  return r.length >= 2 && ((engine::IsHighSurrogate(r.Text()[0]) && engine::IsLowSurrogate(r.Text()[1])) ||
-                           r.Text()[1] == engine::kWideFiller);
 }
 
 inline int CheckParser(std::size_t kind, const std::uint8_t* data, std::size_t size) {
