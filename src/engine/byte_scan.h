@@ -152,18 +152,27 @@ void SplitAtStops(const std::uint8_t* data, std::size_t count, Stretch stretch, 
       run = stop(p);
     }
   };
+  // The candidates of a block from byte `from` on (bytes before it were consumed).
+  const auto from = [](std::uint64_t mask, std::ptrdiff_t skip) {
+    return skip >= 64 ? 0 : mask & (~std::uint64_t{0} << skip);
+  };
   const std::uint8_t* block = data;
   for (; end - block >= 64; block += 64) {
-    const std::uint64_t candidates = Candidates(block);
-    if (candidates == ~std::uint64_t{0} && block >= run && OnlyNulOrCr(block)) {
+    std::uint64_t mask = Candidates(block);
+    if (run > block) {
+      mask = from(mask, run - block);
+    } else if (mask == ~std::uint64_t{0} && OnlyNulOrCr(block)) {
       if (block != run) stretch(run, static_cast<std::size_t>(block - run));
       nothing(block);
       run = block + 64;
       continue;
     }
-    for (std::uint64_t mask = candidates; mask != 0; mask &= mask - 1) {
+    while (mask != 0) {
       const std::uint8_t* p = block + __builtin_ctzll(mask);
-      if (IsStop(*p)) at(p);
+      mask &= mask - 1;
+      if (!IsStop(*p)) continue;
+      at(p);
+      if (run > p + 1) mask = from(mask, run - block);
     }
   }
   for (; block != end; ++block)

@@ -7,6 +7,7 @@
 #include "engine/binary_parser.h"
 #include "engine/mirc_parser.h"
 #include "engine/text_parser.h"
+#include "engine/unicode_width.h"
 #include "engine/unicode_parser.h"
 #include "engine/utf8_parser.h"
 
@@ -103,25 +104,13 @@ int DetectUtf8(Buffer head) {
       ++i;
       continue;
     }
-    std::size_t n;
-    std::uint8_t low = 0x80, high = 0xBF;
-    if (b >= 0xC2 && b <= 0xDF) {
-      n = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      n = 2;
-      if (b == 0xE0) low = 0xA0;
-      if (b == 0xED) high = 0x9F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      n = 3;
-      if (b == 0xF0) low = 0x90;
-      if (b == 0xF4) high = 0x8F;
-    } else {
-      return 0;
-    }
+    const Utf8Lead lead = LeadOf(b);
+    if (lead.continuations == 0) return 0;
+    const std::size_t n = lead.continuations;
     for (std::size_t k = 1; k <= n; ++k) {
       if (i + k >= head.size()) break;  // cut by the end of the head: valid so far
       const std::uint8_t c = head[i + k];
-      if (c < (k == 1 ? low : 0x80) || c > (k == 1 ? high : 0xBF)) {
+      if (c < (k == 1 ? lead.low : 0x80) || c > (k == 1 ? lead.high : 0xBF)) {
         // Zero padding right after the cut of a short file's last sequence is no fault either.
         if (i + k >= end) break;
         return 0;

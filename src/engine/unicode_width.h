@@ -39,6 +39,26 @@ std::u16string ToCellUnits(std::u16string_view text);
 // The text of cell units without the fillers (what a copy of the cells holds).
 std::u16string FromCellUnits(std::u16string_view cells);
 
+// What a byte starts in UTF-8: the continuation bytes that must follow (0: the byte starts no
+// sequence, or is ASCII), the range the first of them must lie in (no overlong forms, no
+// surrogates, nothing past U+10FFFF; the others lie in 0x80..0xBF) and the lead's bits of the
+// code point.
+struct Utf8Lead {
+  std::uint8_t continuations = 0;
+  std::uint8_t low = 0x80, high = 0xBF;
+  char32_t bits = 0;
+};
+constexpr Utf8Lead LeadOf(std::uint8_t b) {
+  if (b >= 0xC2 && b <= 0xDF) return {1, 0x80, 0xBF, char32_t{b} & 0x1F};
+  if (b >= 0xE0 && b <= 0xEF)
+    return {2, static_cast<std::uint8_t>(b == 0xE0 ? 0xA0 : 0x80), static_cast<std::uint8_t>(b == 0xED ? 0x9F : 0xBF),
+            char32_t{b} & 0x0F};
+  if (b >= 0xF0 && b <= 0xF4)
+    return {3, static_cast<std::uint8_t>(b == 0xF0 ? 0x90 : 0x80), static_cast<std::uint8_t>(b == 0xF4 ? 0x8F : 0xBF),
+            char32_t{b} & 0x07};
+  return {};
+}
+
 // Appends the UTF-8 encoding of a code point (up to U+10FFFF).
 inline void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {

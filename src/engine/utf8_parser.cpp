@@ -233,26 +233,16 @@ void Utf8Parser::Handle(std::uint8_t byte) {
 
 void Utf8Parser::Decode(std::uint8_t byte) {
   if (pendingCount_ == 0) {
-    nextLow_ = 0x80;
-    nextHigh_ = 0xBF;
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      needed_ = 1;
-      codePoint_ = byte & 0x1F;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      needed_ = 2;
-      codePoint_ = byte & 0x0F;
-      if (byte == 0xE0) nextLow_ = 0xA0;   // no overlong forms
-      if (byte == 0xED) nextHigh_ = 0x9F;  // no surrogates
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      needed_ = 3;
-      codePoint_ = byte & 0x07;
-      if (byte == 0xF0) nextLow_ = 0x90;
-      if (byte == 0xF4) nextHigh_ = 0x8F;  // nothing past U+10FFFF
-    } else {
+    const Utf8Lead lead = LeadOf(byte);
+    if (lead.continuations == 0) {
       current_ = byte;  // a continuation byte on its own, or a byte that never starts one
       Emit();
       return;
     }
+    needed_ = lead.continuations;
+    nextLow_ = lead.low;
+    nextHigh_ = lead.high;
+    codePoint_ = lead.bits;
     pending_[0] = byte;
     pendingCount_ = 1;
     return;
@@ -347,33 +337,14 @@ void Utf8Parser::NoCharacterBlock(const std::uint8_t* block) {
 }
 
 std::size_t Utf8Parser::WholeSequence(const std::uint8_t* p, std::size_t available, char32_t* cp) {
-  const std::uint8_t b = p[0];
-  std::size_t n;
-  std::uint8_t low = 0x80, high = 0xBF;
-  char32_t v;
-  if (b >= 0xC2 && b <= 0xDF) {
-    n = 2;
-    v = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    n = 3;
-    v = b & 0x0F;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    n = 4;
-    v = b & 0x07;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (available < n) return 0;
+  const Utf8Lead lead = LeadOf(p[0]);
+  const std::size_t n = std::size_t{lead.continuations} + 1;
+  if (lead.continuations == 0 || available < n) return 0;
+  if (p[1] < lead.low || p[1] > lead.high) return 0;
+  char32_t v = lead.bits;
   for (std::size_t i = 1; i < n; ++i) {
-    const std::uint8_t c = p[i];
-    if (c < low || c > high) return 0;
-    low = 0x80;
-    high = 0xBF;
-    v = v << 6 | (c & 0x3F);
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    v = v << 6 | (p[i] & 0x3F);
   }
   if (v == kWideFiller) return 0;
   *cp = v;
