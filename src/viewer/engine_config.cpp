@@ -11,7 +11,6 @@
 #include "engine/hex_line_source.h"
 #include "engine/line_parser.h"
 #include "engine/parser_registry.h"
-#include "platform/text_locale.h"
 #include "search/search_driver.h"
 
 namespace orvane::viewer {
@@ -57,7 +56,7 @@ std::size_t DetectParser(viewer::Viewer& viewer) {
     if (file.Seek(0)) file.Read(head.data(), head.size());
     file.Seek(std::min(position, file.GetSize() - 1));
   }
-  return engine::ParserRegistry::Choose(head, platform::TextLocaleIsUtf8());
+  return engine::ParserRegistry::Choose(head, viewer.utf8Locale);
 }
 
 void CreateParser(viewer::Viewer& viewer, std::uint32_t index) {

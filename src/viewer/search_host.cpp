@@ -5,7 +5,6 @@
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
 #include "viewer/engine_config.h"
-#include "platform/text_locale.h"
 
 namespace orvane::viewer {
 
@@ -45,7 +44,7 @@ void SetViewerSearchString(viewer::Viewer& viewer, const std::string& text) {
   if (!viewer.view) return;
   ViewerSearchHost host(viewer);
   // What the terminal sends is UTF-8 when its locale is; the window's keys are one byte each.
-  viewer.view->search.utf8Input = platform::TextLocaleIsUtf8();
+  viewer.view->search.utf8Input = viewer.utf8Locale;
   search::SetSearchString(viewer.view->search, text, host);
 }
 

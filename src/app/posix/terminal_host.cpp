@@ -118,6 +118,7 @@ int TerminalHost::Run(const CommandLine& commandLine, const std::string& program
   }
   viewer_.settings.LoadFromRegistry();
   viewer_.window = &window_;
+  viewer_.utf8Locale = platform::TextLocaleIsUtf8();
   viewer_.minGridColumns = kTerminalMinColumns;
   viewer_.minGridRows = kTerminalMinRows;
   if (!StartConsole(&error)) {
