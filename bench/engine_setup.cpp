@@ -1,8 +1,10 @@
 #include "engine_setup.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include "bench.h"
 #include "engine/parser_registry.h"
 #include "platform/clock.h"
 
@@ -24,7 +26,10 @@ bool OpenEngine(const Args& args, const std::string& path, Engine* engine) {
   }
 
   std::size_t index = 0;
-  if (args.SettingInt("DetectParsers", 1) != 0) {
+  const std::string forced = args.Option("parser", "");  // --parser N: this registry entry
+  if (!forced.empty()) {
+    index = std::strtoull(forced.c_str(), nullptr, 10);
+  } else if (args.SettingInt("DetectParsers", 1) != 0) {
     std::vector<std::uint8_t> head(ParserRegistry::kDetectBytes, 0);
     std::uint64_t got = 0;
     {
@@ -43,6 +48,11 @@ bool OpenEngine(const Args& args, const std::string& path, Engine* engine) {
   options.foreground = static_cast<ColorRef>(args.SettingInt("TextColor.Foreground", 13158600));
   options.background = static_cast<ColorRef>(args.SettingInt("TextColor.Background", 0));
   engine->parser = ParserRegistry::Create(index, options);
+  if (!engine->parser) {
+    std::fprintf(stderr, "no parser %zu\n", index);
+    return false;
+  }
+  Report("parser", std::string(ParserRegistry::Name(index)));
   engine->db = std::make_unique<CFileLinesDB>(
       engine->file.get(), *engine->parser, options.maxLineLength,
       static_cast<std::uint32_t>(args.SettingInt("SeekGranularityLog2", 10)),

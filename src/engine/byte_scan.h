@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -89,6 +90,94 @@ inline bool OnlyNulOrCr(const std::uint8_t* p) {
 #else
   return ByteMaskPortable<0, 13>(p) == ~std::uint64_t{0};
 #endif
+}
+
+
+// Bytes the UTF-8 parser handles one at a time: the text controls, ESC and every byte of a
+// multi-byte sequence; the printable ASCII between them is counted or copied in bulk.
+constexpr bool IsUtf8Stop(std::uint8_t b) { return IsTextControl(b) || b == 27 || b >= 0x80; }
+// The same with the word breaks (the space) for word wrap.
+constexpr bool IsUtf8WordStop(std::uint8_t b) { return IsWordBreak(b) || b == 27 || b >= 0x80; }
+
+// Bit i set when p[i] may be a stop of the UTF-8 parser: a byte up to Limit (27 covers ESC and
+// the controls of IsUtf8Stop, 32 also the space of IsUtf8WordStop) or above 0x7F; every stop is
+// marked, the caller checks each marked byte. Three operations per 16 bytes, as for text.
+template <std::uint8_t Limit>
+inline std::uint64_t Utf8StopCandidates(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  // v + (128 - (Limit + 1)) takes the bytes Limit + 1 .. 127 to -128 .. -(Limit + 2) as signed
+  // bytes and every other byte above that: one signed compare finds the controls and the bytes
+  // above 0x7F together.
+  static_assert(Limit >= 27, "ESC must be a candidate");
+  const __m128i shift = _mm_set1_epi8(static_cast<char>(127 - Limit));
+  const __m128i floor = _mm_set1_epi8(static_cast<char>(-(Limit + 2)));
+  auto mask16 = [&](const std::uint8_t* q) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i stop = _mm_cmpgt_epi8(_mm_add_epi8(v, shift), floor);
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(stop)));
+  };
+  return mask16(p) | mask16(p + 16) << 16 | mask16(p + 32) << 32 | mask16(p + 48) << 48;
+#else
+  std::uint64_t high = 0;
+  for (int i = 0; i < 8; ++i) {
+    std::uint64_t v;
+    std::memcpy(&v, p + 8 * i, sizeof v);
+    const std::uint64_t bits = (((v & 0x8080808080808080ull) >> 7) * 0x0102040810204080ull) >> 56;
+    high |= bits << (8 * i);
+  }
+  if constexpr (Limit == 27)
+    return high | ByteMaskPortable<0, 9, 10, 13, 27>(p);
+  else
+    return high | ByteMaskPortable<0, 9, 10, 13, 27, 32>(p);
+#endif
+}
+
+// Splits data at the bytes IsStop accepts (found Candidates' 64 bytes at a time): stretch(p, n)
+// for each non-empty run of other bytes, stop(p) for each such byte, in order; a 64-byte block
+// of only NUL and CR bytes (stops that make no character) goes to nothing(block) at once, so
+// that a zero-filled region costs a few compares per block. A stop that returns a pointer has
+// consumed the bytes up to it (a whole UTF-8 sequence, an escape): the split goes on there.
+template <std::uint64_t (*Candidates)(const std::uint8_t*), bool (*IsStop)(std::uint8_t), typename Stretch,
+          typename Stop, typename Nothing>
+void SplitAtStops(const std::uint8_t* data, std::size_t count, Stretch stretch, Stop stop, Nothing nothing) {
+  const std::uint8_t* const end = data + count;
+  const std::uint8_t* run = data;  // the first byte not handled yet
+  auto at = [&](const std::uint8_t* p) {
+    if (p < run) return;  // consumed by the stop before
+    if (p != run) stretch(run, static_cast<std::size_t>(p - run));
+    if constexpr (std::is_void_v<decltype(stop(p))>) {
+      stop(p);
+      run = p + 1;
+    } else {
+      run = stop(p);
+    }
+  };
+  // The candidates of a block from byte `from` on (bytes before it were consumed).
+  const auto from = [](std::uint64_t mask, std::ptrdiff_t skip) {
+    return skip >= 64 ? 0 : mask & (~std::uint64_t{0} << skip);
+  };
+  const std::uint8_t* block = data;
+  for (; end - block >= 64; block += 64) {
+    std::uint64_t mask = Candidates(block);
+    if (run > block) {
+      mask = from(mask, run - block);
+    } else if (mask == ~std::uint64_t{0} && OnlyNulOrCr(block)) {
+      if (block != run) stretch(run, static_cast<std::size_t>(block - run));
+      nothing(block);
+      run = block + 64;
+      continue;
+    }
+    while (mask != 0) {
+      const std::uint8_t* p = block + __builtin_ctzll(mask);
+      mask &= mask - 1;
+      if (!IsStop(*p)) continue;
+      at(p);
+      if (run > p + 1) mask = from(mask, run - block);
+    }
+  }
+  for (; block != end; ++block)
+    if (IsStop(*block)) at(block);
+  if (run < end) stretch(run, static_cast<std::size_t>(end - run));
 }
 
 }  // namespace orvane::engine

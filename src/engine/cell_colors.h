@@ -15,4 +15,15 @@ struct CellColors {
   friend bool operator==(const CellColors&, const CellColors&) = default;
 };
 
+// The bright form of a colour (bold text): each channel doubled, or full when it is already in
+// the upper half.
+constexpr ColorRef BrightColor(ColorRef c) {
+  ColorRef out = c & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const ColorRef channel = (c >> shift) & 0xFF;
+    out |= (channel >= 128 ? 255 : channel * 2) << shift;
+  }
+  return out;
+}
+
 }  // namespace orvane::engine

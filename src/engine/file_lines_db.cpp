@@ -9,6 +9,8 @@
 
 namespace orvane::engine {
 
+static_assert(SeekPoint::kCarryUnknown == LineParser::kCarryUnknown, "one marker for a state no carry holds");
+
 namespace {
 // Chunks are parsed from 4096-byte reads; each read is fed to the parser in slices of this many
 // bytes and the finished lines are taken after every slice, so the queue stays short.

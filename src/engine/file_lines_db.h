@@ -33,7 +33,7 @@ class ScannerThread;
 // Where a chunk's first line starts. 16 bytes: the index of a huge file holds millions.
 struct SeekPoint {
   // carry when the state a continued line takes over is not known (an index read from a hive
-  // file, which keeps no carries).
+  // file, which keeps no carries, or a state too large for a carry): LineParser::kCarryUnknown.
   static constexpr std::uint16_t kCarryUnknown = 0x8000;
 
   std::uint64_t offset = 0;  // byte offset of the chunk's first line

@@ -83,6 +83,7 @@ bool LineParser::TakeLine(LineRecord& out) {
 // ---- modes and state ------------------------------------------------------------------------
 
 void LineParser::Flush() {
+  FinishDecoder();
   if (lineFinished_ && !LineStarted()) {
     // Bytes that made no character after the last finished line: they are its bytes.
     const std::uint64_t leftover = lineBytes_ + wordBytes_ + currentBytes_;
@@ -133,7 +134,7 @@ void LineParser::Reset(std::uint8_t continued) {
   lineContinued_ = continued;
   lineLast_ = -1;
   lineCarry_ = 0;
-  shortTab_ = cuttingTab_ = false;
+  shortTab_ = cuttingTab_ = splittingPair_ = false;
   run_ = {0, 0, defaults_};
 }
 
@@ -191,6 +192,38 @@ void LineParser::Emit() {
     EndLine(1);
 }
 
+void LineParser::EmitPair(std::uint16_t first, std::uint16_t second) {
+  if (wordWrap_) {
+    if (wordLength_ + 2 > maxLineLength_ && wordLength_ > 0) {
+      FlushWord();
+      PairStartsWord();
+    }
+  } else if (lineLength_ + 2 > maxLineLength_ && lineLength_ > 0) {
+    EndLine(1);
+  }
+  // Only lines one character long split a pair; the line with its second half covers no byte
+  // of its own, so it cannot be restarted.
+  splittingPair_ = maxLineLength_ < 2;
+  current_ = first;
+  Emit();
+  splittingPair_ = false;
+  current_ = second;
+  Emit();
+}
+
+void LineParser::ReplaceLastLineChar(std::uint16_t c) {
+  if (wordLength_ > 0) {
+    if (!counting_) word_[wordLength_ - 1] = c;
+    wordLast_ = c;
+    wordBytes_ += currentBytes_;
+  } else {
+    if (!counting_) text_[lineLength_ - 1] = c;
+    lineLast_ = static_cast<std::int16_t>(c);
+    lineBytes_ += currentBytes_;
+  }
+  currentBytes_ = 0;
+}
+
 void LineParser::FlushWord() {
   if (lineLength_ + wordLength_ > maxLineLength_) EndLine(1);
   if (!counting_) std::copy_n(word_.data(), wordLength_, text_.data() + lineLength_);
@@ -226,7 +259,8 @@ void LineParser::EndLine(std::uint8_t nextContinued) {
   std::uint16_t carry = 0;
   if (nextContinued) {
     carry = CaptureCarry(wordLength_ > 0);
-    if (cuttingTab_ && wordLength_ > 0) carry |= kCarryShortTab;
+    if (cuttingTab_ && wordLength_ > 0 && carry != kCarryUnknown) carry |= kCarryShortTab;
+    if (splittingPair_) carry = kCarryUnknown;
   }
   if (counting_) {
     EndCountedLine(nextContinued);

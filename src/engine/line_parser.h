@@ -102,8 +102,11 @@ class LineParser {
   // False when every carry of this parser is 0, so that any continued line restarts with 0.
   virtual bool CarriesState() const { return wordWrap_; }
   // Carry bit of a line whose first word was ended by a tab that, at the end of the line
-  // before, expanded to one space; bits 1..14 belong to the parser kind; bit 15 is never used.
+  // before, expanded to one space; bits 1..14 belong to the parser kind.
   static constexpr std::uint16_t kCarryShortTab = 1;
+  // The carry of a continued line whose state does not fit in the 14 bits: such a line cannot
+  // be restarted, a parse must start at an earlier line (the line database walks back).
+  static constexpr std::uint16_t kCarryUnknown = 0x8000;
 
   // Switches between counting and storing mode (resetting the parser when the mode changes).
   void SetCounting(bool on);
@@ -146,17 +149,35 @@ class LineParser {
 
   // Clears the kind-specific decoding state (Reset calls it).
   virtual void ResetDecoder() {}
+  // End of the data: produces what the decoder still holds (Flush calls it first).
+  virtual void FinishDecoder() {}
   // The kind's carry bits for the line that starts after a full one; wordCarried: the pending
   // word moves to the new line (which then starts where that word's bytes start).
   virtual std::uint16_t CaptureCarry(bool /*wordCarried*/) const { return 0; }
   // Takes over the kind's carry bits after Reset (Restart calls it).
   virtual void RestoreCarry(std::uint16_t /*carry*/) {}
+  // Word wrap: EmitPair placed the pending word first, so a new word starts with the bytes
+  // consumed since the last character.
+  virtual void PairStartsWord() {}
   // For RestoreCarry: the colours of the open run, which is still empty, so that the restarted
   // line's runs are those of the full parse (storing mode only).
   void SetStartColors(const CellColors& colors) { run_.colors = colors; }
 
   // Produces the character in current_.
   void Emit();
+  // Produces a character two cells wide as the units first and second (a surrogate pair, or a
+  // character and kWideFiller), never split between two display lines unless a line holds
+  // fewer than two characters.
+  void EmitPair(std::uint16_t first, std::uint16_t second);
+  // The last character of the display line being built (its pending word included); -1 when
+  // it has none yet.
+  std::int32_t LastLineChar() const {
+    if (wordLength_ > 0) return wordLast_;
+    return lineLength_ > 0 ? static_cast<std::uint16_t>(lineLast_) : -1;
+  }
+  // Replaces that character (LastLineChar must be >= 0); the bytes consumed since it was
+  // produced become its bytes.
+  void ReplaceLastLineChar(std::uint16_t c);
   // Places the pending word on the line (on a new line when it does not fit).
   void FlushWord();
   // Emits the spaces of a tab at the current column.
@@ -306,6 +327,7 @@ class LineParser {
   // starts at or past the wrap column is being expanded.
   bool shortTab_ = false;
   bool cuttingTab_ = false;
+  bool splittingPair_ = false;  // EmitPair is ending a line between the two halves
 
   // Finished lines: slots_[head_, tail_) oldest first. Slots outside that range are spare
   // records kept for reuse, so that a queue that is drained regularly stops allocating.

@@ -13,16 +13,6 @@ constexpr std::array<ColorRef, 16> kPalette = {
 
 bool IsDigit(std::uint8_t b) { return b >= '0' && b <= '9'; }
 
-// Bold brightens each channel: doubled, or full when it is already in the upper half.
-ColorRef Brighten(ColorRef c) {
-  ColorRef out = c & 0xFF000000u;
-  for (int shift = 0; shift < 24; shift += 8) {
-    const ColorRef channel = (c >> shift) & 0xFF;
-    out |= (channel >= 128 ? 255 : channel * 2) << shift;
-  }
-  return out;
-}
-
 }  // namespace
 
 ColorRef MircParser::PaletteColor(std::int32_t number) {
@@ -78,7 +68,7 @@ void MircParser::RestoreCarry(std::uint16_t carry) {
 
 CellColors MircParser::Effective() const {
   CellColors c = colors_;
-  if (bold_) c.foreground = Brighten(c.foreground);
+  if (bold_) c.foreground = BrightColor(c.foreground);
   if (reverse_) std::swap(c.foreground, c.background);
   if (underline_) c.attribute = (c.attribute & ~0xFFu) | 1u;
   return c;

@@ -7,7 +7,9 @@
 #include "engine/binary_parser.h"
 #include "engine/mirc_parser.h"
 #include "engine/text_parser.h"
+#include "engine/unicode_width.h"
 #include "engine/unicode_parser.h"
+#include "engine/utf8_parser.h"
 
 namespace orvane::engine {
 
@@ -26,11 +28,12 @@ std::unique_ptr<LineParser> Make(const ParserOptions& options, std::uint16_t ind
   return std::make_unique<Parser>(options, index);
 }
 
-constexpr std::array<Entry, 4> kEntries = {{
+constexpr std::array<Entry, 5> kEntries = {{
     {"Text", &Make<TextParser>, &DetectLineEnds},
     {"Binary", &Make<BinaryParser>, &DetectBinary},
     {"Unicode Text", &Make<UnicodeParser>, &DetectByteOrderMark},
     {"mIRC log file", &Make<MircParser>, &DetectChatLog},
+    {"UTF-8 Text", &Make<Utf8Parser>, &DetectUtf8},
 }};
 
 bool StartsWith(Buffer b, std::string_view s) {
@@ -87,6 +90,42 @@ int DetectChatLog(Buffer head) {
   return score;
 }
 
+int DetectUtf8(Buffer head) {
+  if (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) return 102;  // binary tops at 100
+  // The bytes before the zero padding of a short file.
+  std::size_t end = head.size();
+  while (end > 0 && head[end - 1] == 0) --end;
+  bool marked = false;  // a multi-byte sequence or ESC [ seen
+  for (std::size_t i = 0; i < end;) {
+    const std::uint8_t b = head[i];
+    if (b == 0) return 0;
+    if (b < 0x80) {
+      if (b == 0x1B && i + 1 < end && head[i + 1] == '[') marked = true;
+      ++i;
+      continue;
+    }
+    const Utf8Lead lead = LeadOf(b);
+    if (lead.continuations == 0) return 0;
+    const std::size_t n = lead.continuations;
+    for (std::size_t k = 1; k <= n; ++k) {
+      if (i + k >= head.size()) break;  // cut by the end of the head: valid so far
+      const std::uint8_t c = head[i + k];
+      if (c < (k == 1 ? lead.low : 0x80) || c > (k == 1 ? lead.high : 0xBF)) {
+        // Zero padding right after the cut of a short file's last sequence is no fault either.
+        if (i + k >= end) break;
+        return 0;
+      }
+    }
+    marked = true;
+    i += n + 1;
+  }
+  return marked ? std::max(11, DetectBinary(head) + 1) : 0;
+}
+
+bool IsAsciiHead(Buffer head) {
+  return std::all_of(head.begin(), head.end(), [](std::uint8_t b) { return b < 0x80; });
+}
+
 std::size_t ParserRegistry::Count() { return kEntries.size(); }
 
 std::string_view ParserRegistry::Name(std::size_t index) {
@@ -102,7 +141,7 @@ int ParserRegistry::Detect(std::size_t index, DetectBuffer head) {
   return index < kEntries.size() ? kEntries[index].detect(head) : 0;
 }
 
-std::size_t ParserRegistry::Choose(std::span<const std::uint8_t> head) {
+std::size_t ParserRegistry::Choose(std::span<const std::uint8_t> head, bool asciiAsUtf8) {
   std::array<std::uint8_t, kDetectBytes> buffer{};
   std::copy_n(head.begin(), std::min(head.size(), buffer.size()), buffer.begin());
   std::size_t best = 0;
@@ -114,6 +153,7 @@ std::size_t ParserRegistry::Choose(std::span<const std::uint8_t> head) {
       bestScore = score;
     }
   }
+  if (asciiAsUtf8 && best == 0 && IsAsciiHead(buffer)) best = kUtf8Index;
   return best;
 }
 

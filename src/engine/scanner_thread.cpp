@@ -109,10 +109,12 @@ void ScannerThread::Scan() {
   if (!loadedFromHive_ && startLine_ > 0) {
     bool continued = false;
     std::uint16_t carry = 0;
-    if (db.LineByteLength(startLine_, &continued, &carry) == 0 && startLine_ < db.GetLineCount()) {
+    const bool readable = db.LineByteLength(startLine_, &continued, &carry) != 0;
+    if ((!readable && startLine_ < db.GetLineCount()) || (continued && carry == SeekPoint::kCarryUnknown)) {
       // The line cannot be read now (the file shrank under the database's reader), so it cannot
-      // say whether it continues another or what it took over. The line a parse of its chunk
-      // starts from is known without reading anything: start there.
+      // say whether it continues another or what it took over; or it took over more than a
+      // carry holds. The line a parse of its chunk starts from is known without reading
+      // anything: start there.
       OwnerLock::Guard guard(db.lock_);
       const std::uint64_t chunk = startLine_ >> db.chunkShift_;
       SeekPoint start;

@@ -23,43 +23,6 @@ void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
   }
 }
 
-namespace {
-
-// Splits data at the bytes IsStop accepts (found Candidates' 64 bytes at a time): stretch(p, n)
-// for each non-empty run of other bytes, stop(p) for each such byte, in order; a 64-byte block
-// of only NUL and CR bytes (stops that make no character) goes to nothing(block) at once, so
-// that a zero-filled region costs a few compares per block.
-template <std::uint64_t (*Candidates)(const std::uint8_t*), bool (*IsStop)(std::uint8_t), typename Stretch,
-          typename Stop, typename Nothing>
-void SplitAtStops(const std::uint8_t* data, std::size_t count, Stretch stretch, Stop stop, Nothing nothing) {
-  const std::uint8_t* const end = data + count;
-  const std::uint8_t* run = data;
-  auto at = [&](const std::uint8_t* p) {
-    if (p != run) stretch(run, static_cast<std::size_t>(p - run));
-    stop(p);
-    run = p + 1;
-  };
-  const std::uint8_t* block = data;
-  for (; end - block >= 64; block += 64) {
-    const std::uint64_t candidates = Candidates(block);
-    if (candidates == ~std::uint64_t{0} && OnlyNulOrCr(block)) {
-      if (block != run) stretch(run, static_cast<std::size_t>(block - run));
-      nothing(block);
-      run = block + 64;
-      continue;
-    }
-    for (std::uint64_t mask = candidates; mask != 0; mask &= mask - 1) {
-      const std::uint8_t* p = block + __builtin_ctzll(mask);
-      if (IsStop(*p)) at(p);
-    }
-  }
-  for (; block != end; ++block)
-    if (IsStop(*block)) at(block);
-  if (run != end) stretch(run, static_cast<std::size_t>(end - run));
-}
-
-}  // namespace
-
 // Ordinary bytes between control bytes are counted as one run; a run may span blocks.
 void TextParser::CountLines(const std::uint8_t* data, std::size_t count) {
   SplitAtStops<TextControlCandidates, IsTextControl>(

@@ -1,5 +1,7 @@
 #include "engine/unicode_parser.h"
 
+#include "engine/unicode_width.h"
+
 namespace orvane::engine {
 
 std::unique_ptr<LineParser> UnicodeParser::Clone() const {
@@ -25,8 +27,15 @@ void UnicodeParser::Handle(std::uint8_t byte) {
     case 9:
       ExpandTab();
       return;
-    default:
+    case kWideFiller:
+      current_ = 0xFFFD;  // the filler stands for the right half of a wide character only
       Emit();
+      return;
+    default:
+      if (IsWideCodePoint(unit))
+        EmitPair(unit, kWideFiller);
+      else
+        Emit();
   }
 }
 

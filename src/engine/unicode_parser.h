@@ -1,6 +1,8 @@
 // The parser for little-endian UTF-16 text: bytes are paired (low byte first) into units, each
 // unit is one character. The byte-order mark and NUL units produce nothing, tabs are expanded,
-// carriage returns produce nothing. Surrogate pairs stay two characters.
+// carriage returns produce nothing. Surrogate pairs stay two characters. An East Asian wide
+// character takes two cells, as in the UTF-8 parser: it is followed by engine::kWideFiller
+// (engine/unicode_width.h), and a filler unit in the file shows as U+FFFD.
 #pragma once
 #include "engine/line_parser.h"
 

@@ -5,6 +5,8 @@
 #include "engine/binary_parser.h"
 #include "engine/mirc_parser.h"
 #include "engine/text_parser.h"
+#include "engine/unicode_width.h"
+#include "engine/utf8_parser.h"
 #include "search/case_tables.h"
 #include "search/search_boolean.h"
 #include "search/search_literal.h"
@@ -44,6 +46,34 @@ std::vector<std::uint8_t> ByteFold(std::uint8_t c, bool caseSensitive) {
   return out;
 }
 
+// The needle positions of a character above U+007F under the UTF-8 parser: its encoding, with
+// its case partner's at each position; nothing when the character is not faithful (or its
+// partner is not, or is encoded in another length).
+std::optional<Needle> Utf8Positions(char32_t cp, bool caseSensitive) {
+  std::vector<char32_t> forms{cp};
+  if (!caseSensitive && cp <= 0xFFFF) {
+    const std::uint16_t folded = LowerTable()[cp];
+    for (char32_t f : {char32_t{folded}, char32_t{PartnerTable()[folded]}})
+      if (f != cp) forms.push_back(f);
+  }
+  Needle out;
+  for (char32_t f : forms) {
+    if (f < 0x100 || engine::IsComposedCharacter(static_cast<std::uint16_t>(f <= 0xFFFF ? f : 0)) ||
+        engine::IsZeroWidthCodePoint(f) || f == engine::kWideFiller || forms.size() > 2)
+      return std::nullopt;
+    std::string enc;
+    engine::AppendUtf8(enc, f);
+    if (out.empty()) {
+      for (char c : enc) out.push_back({static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c)});
+    } else if (enc.size() != out.size()) {
+      return std::nullopt;
+    } else {
+      for (std::size_t i = 0; i < enc.size(); ++i) out[i].b = static_cast<std::uint8_t>(enc[i]);
+    }
+  }
+  return out;
+}
+
 // The longest piece of the text made only of faithful characters, as a needle; no value when
 // there is none (or a fold does not fit a needle position).
 std::optional<Needle> LongestFaithfulNeedle(std::u16string_view text, bool caseSensitive,
@@ -54,7 +84,23 @@ std::optional<Needle> LongestFaithfulNeedle(std::u16string_view text, bool caseS
     if (current.size() > best.size()) best = current;
     current.clear();
   };
-  for (char16_t unit : text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (bytes.utf8 && unit >= 0x80) {
+      // The filler after a wide character has no bytes; a surrogate pair is one character.
+      if (unit == engine::kWideFiller && i > 0 && engine::IsWideCodePoint(text[i - 1])) continue;
+      char32_t cp = unit;
+      if (engine::IsHighSurrogate(unit) && i + 1 < text.size() && engine::IsLowSurrogate(text[i + 1]))
+        cp = 0x10000 + ((char32_t{unit} - 0xD800) << 10) + (text[++i] - 0xDC00u);
+      const std::optional<Needle> positions =
+          engine::IsHighSurrogate(cp) || engine::IsLowSurrogate(cp) ? std::nullopt : Utf8Positions(cp, caseSensitive);
+      if (!positions) {
+        close();
+        continue;
+      }
+      current.insert(current.end(), positions->begin(), positions->end());
+      continue;
+    }
     bool ok = unit < 256;
     std::vector<std::uint8_t> fold;
     if (ok) {
@@ -188,8 +234,33 @@ Requirement FromAnyTerm(const CSearchBoolean& m, const ParserBytes& bytes) {
   return any;
 }
 
+// The UTF-8 source of a UTF-mode expression as Latin-1 bytes, for the 8-bit parsers (whose
+// lines hold nothing else); nothing when it holds a character past U+00FF.
+std::optional<std::string> Latin1Source(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+    } else if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size()) {
+      out += static_cast<char>(((b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[++i]) & 0x3F));
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
 Requirement FromRegex(const CSearchRegex& m, const ParserBytes& bytes) {
-  const std::optional<std::vector<std::string>> strings = RegexRequiredStrings(m.Source());
+  // A UTF-mode expression's characters are several bytes each; the reading below takes one
+  // byte per character, which the 8-bit parsers' lines are.
+  std::string source = m.Source();
+  if (m.CompiledUtf()) {
+    const std::optional<std::string> latin1 = bytes.utf8 ? std::nullopt : Latin1Source(source);
+    if (!latin1) return std::nullopt;
+    source = *latin1;
+  }
+  const std::optional<std::vector<std::string>> strings = RegexRequiredStrings(source);
   if (!strings) return std::nullopt;
   Requirement best;
   for (const std::string& s : *strings) {
@@ -275,6 +346,17 @@ std::optional<ParserBytes> BytesOfParser(const engine::LineParser& parser) {
   if (dynamic_cast<const engine::TextParser*>(&parser)) return MakeBytes({9, 32}, {0, 13});
   if (dynamic_cast<const engine::BinaryParser*>(&parser)) return MakeBytes({0, 32}, {13});
   if (dynamic_cast<const engine::MircParser*>(&parser)) return MakeBytes({}, {2, 3, 13, 15, 22, 31});
+  if (dynamic_cast<const engine::Utf8Parser*>(&parser)) {
+    // As text, plus the escapes and the characters that take no cell; no byte above 0x7F is a
+    // character of its own.
+    ParserBytes b = MakeBytes({9, 32}, {0, 13, 27});
+    for (int x = 0x80; x < 256; ++x) {
+      b.faithful[static_cast<std::size_t>(x)] = false;
+      b.drop[static_cast<std::size_t>(x)] = engine::IsZeroWidthLeadByte(static_cast<std::uint8_t>(x));
+    }
+    b.utf8 = true;
+    return b;
+  }
   return std::nullopt;
 }
 
@@ -290,7 +372,9 @@ CandidatePlan PlanFor(const SearchMatcher& matcher, const ParserBytes& bytes) {
     r = FromRegex(*regex, bytes);
   }
   CandidatePlan plan;
-  if (regex && (!r || r->empty())) {
+  // The raw reading takes one byte per character: not for UTF-8 lines, where a character is
+  // several bytes and a byte may stand alone, nor for an expression compiled in UTF mode.
+  if (regex && (!r || r->empty()) && !bytes.utf8 && !regex->CompiledUtf()) {
     plan.regex = RawRegex::Compile(regex->Source(), regex->CompiledCaseless());
     if (!plan.regex) return plan;
     plan.usable = true;

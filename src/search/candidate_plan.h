@@ -15,6 +15,12 @@
 // (see raw_regex.h): a line can match only when the expression matches its bytes, or it holds
 // a drop byte, or (for an expression that may touch a blank) a byte that becomes spaces.
 //
+// For the UTF-8 parser, a character above U+00FF is looked for as its UTF-8 encoding: it comes
+// from that sequence alone (a lone invalid byte shows as a character up to U+00FF, which is
+// therefore never faithful, and neither is a character that marks may compose). ESC and the
+// lead bytes of characters of no width are drop bytes; the filler of a wide character has no
+// bytes of its own.
+//
 // A plan is derived from the matcher itself (literal, Boolean or regular expression) and the
 // parser kind; anything it cannot reason about (the UTF-16 parser, another matcher, Boolean
 // expressions that hold for a line without any of their terms, patterns without a required faithful string that the raw reading does not take, which
@@ -50,6 +56,7 @@ using Needle = std::vector<NeedleByte>;
 struct ParserBytes {
   std::array<bool, 256> faithful{};
   std::array<bool, 256> drop{};
+  bool utf8 = false;  // characters above U+007F are UTF-8 sequences (faithful: ASCII only)
 };
 
 struct CandidatePlan {

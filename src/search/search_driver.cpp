@@ -11,6 +11,8 @@
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
 #include "engine/line_access.h"
+#include "engine/unicode_width.h"
+#include "engine/utf8_parser.h"
 #include "platform/clock.h"
 #include "search/driver_lines.h"
 #include "search/fast_jobs.h"
@@ -236,13 +238,30 @@ bool JobUp(SearchState& state, engine::CFileLinesDB& source, std::uint64_t perJo
 
 }  // namespace
 
+std::u16string SearchUnits(const std::string& text, bool utf8) {
+  if (!utf8) {
+    // One unit per byte, the byte taken unsigned: 0xE9 is U+00E9.
+    std::u16string wide;
+    for (unsigned char c : text) wide.push_back(static_cast<char16_t>(c));
+    return engine::ToCellUnits(wide);
+  }
+  // Decoded as the UTF-8 parser decodes a file, so that the units meet those of its lines.
+  engine::Utf8Parser parser({}, 0);
+  parser.PutBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  parser.Flush();
+  std::u16string wide;
+  for (engine::LineRecord line; parser.TakeLine(line);)
+    for (std::uint16_t u : line.Chars()) wide.push_back(static_cast<char16_t>(u));
+  return wide;
+}
+
 void SetSearchString(SearchState& state, const std::string& text, SearchHost& host) {
   state.matcher.reset();
   state.matcher = MakeMatcher(state.searchType, state.caseSensitive);
-  // One unit per byte, the byte taken unsigned: 0xE9 is U+00E9.
-  std::u16string wide;
-  wide.reserve(text.size());
-  for (unsigned char c : text) wide.push_back(static_cast<char16_t>(c));
+  std::u16string wide = SearchUnits(text, state.utf8Input);
+  // Literal and Boolean terms are compared unit by unit with the lines: they take the cell
+  // layout of wide text (engine/unicode_width.h). The regular expression sees characters.
+  if (state.searchType == kSearchRegex) wide = engine::FromCellUnits(wide);
   if (!state.matcher->Compile(wide.c_str())) {
     state.searching = false;
     state.searchStringSet = false;

@@ -46,8 +46,12 @@ class SearchHost {
   virtual bool KeysWaiting() { return false; }
 };
 
-// Builds the matcher for state.searchType and state.caseSensitive from text (bytes widened one
-// unit per byte, unsigned). When it does not compile: searching and searchStringSet are
+// The units of a typed search string, laid out in cells as the wide parsers lay out lines: text
+// decoded from UTF-8 as the UTF-8 parser decodes it when utf8, else one unit per byte.
+std::u16string SearchUnits(const std::string& text, bool utf8);
+
+// Builds the matcher for state.searchType and state.caseSensitive from text (SearchUnits, with
+// state.utf8Input). When it does not compile: searching and searchStringSet are
 // cleared and the matcher's error text is posted as the status. searchString = text always.
 void SetSearchString(SearchState& state, const std::string& text, SearchHost& host);
 

@@ -6,6 +6,8 @@
 
 #include <pcre2posix.h>
 
+#include "engine/unicode_width.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -23,12 +25,17 @@ struct CSearchRegex::Compiled {
   bool compiled = false;           // regex holds a compiled expression
   std::string source;              // the expression of the compiled program
   bool caseless = false;           // compiled with REG_ICASE
+  bool utf = false;                // compiled with REG_UTF (the expression holds a character past ASCII)
   // Scratch: the line as 8-bit text (not cleared before use: every byte is written), with a
   // NUL after it.
   std::unique_ptr<char[]> narrow;
   std::size_t narrowCapacity = 0;
   bool independent = false;        // StartIndependent(source)
   std::size_t slotCount = 1;       // slots MatchFrom asks for: the whole match and every group
+  // UTF mode scratch: the line as UTF-8, and the unit of the line each of its bytes is in (with
+  // the line's length at the end).
+  std::string utf8;
+  std::vector<std::int32_t> unitAt;
   std::vector<regmatch_t> slots;   // scratch: match slots of FindRanges
   // Scratch of AllMatches: where each match begins, where its ranges begin in matchRanges
   // (one more entry at the end), and the ranges of all of them.
@@ -43,12 +50,20 @@ CSearchRegex::~CSearchRegex() {
 }
 
 bool CSearchRegex::Compile(const char16_t* pattern) {
+  std::u16string_view units(pattern);
+  // An expression holding a character past ASCII runs in UTF mode on the line as UTF-8.
+  const bool utf = std::any_of(units.begin(), units.end(), [](char16_t u) { return u >= 0x80; });
   std::string narrow;
-  for (const char16_t* p = pattern; *p; ++p) narrow.push_back(static_cast<char>(*p & 0xFF));
+  if (utf) {
+    narrow.assign(re_->utf8.data(), ToUtf8(units.data(), static_cast<std::int32_t>(units.size())));
+  } else {
+    for (char16_t u : units) narrow.push_back(static_cast<char>(u & 0xFF));
+  }
   if (re_->compiled) regfree(&re_->regex);
   re_->compiled = false;
+  re_->utf = utf;
   re_->regex = regex_t{};
-  if (regcomp(&re_->regex, narrow.c_str(), caseSensitive_ ? 0 : REG_ICASE) != 0) {
+  if (regcomp(&re_->regex, narrow.c_str(), (caseSensitive_ ? 0 : REG_ICASE) | (utf ? REG_UTF : 0)) != 0) {
     errorText_ = "Could not compile regular expression";
     return false;
   }
@@ -56,7 +71,8 @@ bool CSearchRegex::Compile(const char16_t* pattern) {
   re_->compiled = true;
   re_->source = narrow;
   re_->caseless = !caseSensitive_;
-  re_->independent = StartIndependent(narrow);
+  // The one-pass ranges work on the 8-bit text; in UTF mode the ranges are found per position.
+  re_->independent = !utf && StartIndependent(narrow);
   re_->slotCount = std::min(kMatchSlots, re_->regex.re_nsub + 1);
   return true;
 }
@@ -67,6 +83,40 @@ const std::string& CSearchRegex::Source() const {
 }
 
 bool CSearchRegex::CompiledCaseless() const { return re_->compiled && re_->caseless; }
+
+bool CSearchRegex::CompiledUtf() const { return re_->compiled && re_->utf; }
+
+std::size_t CSearchRegex::ToUtf8(const char16_t* text, std::int32_t length) {
+  const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+  std::string& out = re_->utf8;
+  std::vector<std::int32_t>& at = re_->unitAt;
+  out.clear();
+  at.clear();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t cp = text[i];
+    const auto unit = static_cast<std::int32_t>(i);
+    if (cp == engine::kWideFiller) continue;
+    if (engine::IsHighSurrogate(cp) && i + 1 < n && engine::IsLowSurrogate(text[i + 1])) {
+      cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00u);
+    } else if (engine::IsHighSurrogate(cp) || engine::IsLowSurrogate(cp)) {
+      cp = 0xFFFD;
+    }
+    const std::size_t before = out.size();
+    engine::AppendUtf8(out, cp);
+    at.insert(at.end(), out.size() - before, unit);
+  }
+  at.push_back(static_cast<std::int32_t>(n));
+  return out.size();
+}
+
+const char* CSearchRegex::Converted(const char16_t* text, std::int32_t length, std::size_t* n) {
+  if (re_->utf) {
+    *n = ToUtf8(text, length);
+    return re_->utf8.c_str();
+  }
+  *n = Narrow(text, length);
+  return re_->narrow.get();
+}
 
 std::size_t CSearchRegex::Narrow(const char16_t* text, std::int32_t length) {
   const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
@@ -97,11 +147,12 @@ std::size_t CSearchRegex::Narrow(const char16_t* text, std::int32_t length) {
 // line from the expression.
 bool CSearchRegex::Match(const char16_t* text, std::int32_t length, MatchRanges* ranges) {
   if (!re_->compiled) return false;
-  const std::size_t n = Narrow(text, length);
+  std::size_t n = 0;
+  const char* converted = Converted(text, length, &n);
   regmatch_t whole;
   whole.rm_so = 0;
   whole.rm_eo = static_cast<regoff_t>(n);
-  if (regexec(&re_->regex, re_->narrow.get(), 0, &whole, REG_STARTEND) != 0) return false;
+  if (regexec(&re_->regex, converted, 0, &whole, REG_STARTEND) != 0) return false;
   if (ranges) *ranges = FindRanges(text, length);
   return true;
 }
@@ -109,18 +160,29 @@ bool CSearchRegex::Match(const char16_t* text, std::int32_t length, MatchRanges*
 MatchRanges CSearchRegex::FindRangesBySuffix(const char16_t* text, std::int32_t length) {
   MatchRanges result;
   if (!re_->compiled) return result;
-  const std::size_t n = Narrow(text, length);
+  const bool utf = re_->utf;
+  std::size_t n = 0;
+  const char* converted = Converted(text, length, &n);
+  // Byte offsets to units: one to one, or through the map in UTF mode (an end offset maps to the
+  // unit of the next character, so a match takes in the filler of its last character).
+  const auto unit = [&](std::size_t b) -> std::int32_t {
+    return utf ? re_->unitAt[std::min(b, n)] : static_cast<std::int32_t>(b);
+  };
   re_->slots.resize(kMatchSlots);
   MatchRanges found;
   for (std::size_t k = n + 1; k-- > 0;) {
+    // In UTF mode a match starts at a character, never inside one.
+    if (utf && k < n && (static_cast<unsigned char>(converted[k]) & 0xC0) == 0x80) continue;
     for (regmatch_t& s : re_->slots) s.rm_so = s.rm_eo = 0;
     re_->slots[0].rm_eo = static_cast<regoff_t>(n - k);  // the suffix from k, by its length
-    if (regexec(&re_->regex, re_->narrow.get() + k, kMatchSlots, re_->slots.data(), REG_STARTEND) != 0) continue;
+    if (regexec(&re_->regex, converted + k, kMatchSlots, re_->slots.data(), REG_STARTEND) != 0) continue;
     found.clear();
     for (const regmatch_t& s : re_->slots)
-      if (s.rm_so >= 0 && s.rm_eo > s.rm_so)
-        found.push_back({static_cast<std::int32_t>(k + static_cast<std::size_t>(s.rm_so)),
-                         static_cast<std::int32_t>(s.rm_eo - s.rm_so)});
+      if (s.rm_so >= 0 && s.rm_eo > s.rm_so) {
+        const std::int32_t start = unit(k + static_cast<std::size_t>(s.rm_so));
+        const std::int32_t end = unit(k + static_cast<std::size_t>(s.rm_eo));
+        if (end > start) found.push_back({start, end - start});
+      }
     if (!found.empty()) result = Merge(std::move(found), result);
   }
   return result;

@@ -1,6 +1,9 @@
-// The regular-expression matcher, through PCRE2's POSIX interface. Patterns and lines are
-// handed over as 8-bit text: every UTF-16 code unit becomes the byte of its low 8 bits, so
-// U+0141 is seen as 0x41 ('A'). PCRE2's header stays inside the implementation: its POSIX names
+// The regular-expression matcher, through PCRE2's POSIX interface. A pattern of ASCII alone is
+// handed over as 8-bit text, and so are the lines: every UTF-16 code unit becomes the byte of its
+// low 8 bits, so U+0141 is seen as 0x41 ('A'). A pattern with any other character is compiled in
+// UTF mode, and the lines go over as UTF-8 (the fillers of wide characters left out, lone
+// surrogates as U+FFFD); positions are mapped back to units, a match of a wide character
+// covering its filler too. PCRE2's header stays inside the implementation: its POSIX names
 // clash with the C library's own <regex.h>.
 #pragma once
 #include <memory>
@@ -42,15 +45,17 @@ class CSearchRegex : public SearchMatcher {
   // for tests.
   static MatchRanges Merge(MatchRanges a, const MatchRanges& r);
 
-  // The expression as compiled (8-bit) and whether it was compiled caseless; empty and false
-  // when no Compile has succeeded.
+  // The expression as compiled (8-bit, or UTF-8 in UTF mode) and whether it was compiled
+  // caseless or in UTF mode; empty and false when no Compile has succeeded.
   const std::string& Source() const;
   bool CompiledCaseless() const;
+  bool CompiledUtf() const;
 
  private:
   struct Compiled;  // the compiled expression and the scratch buffers
 
-  // Converts the text to 8-bit into the scratch buffer and returns its length.
+  // Converts the text to 8-bit (in UTF mode: UTF-8, filling the position map) into the scratch
+  // buffer and returns its length.
   std::size_t Narrow(const char16_t* text, std::int32_t length);
   // The match of the scratch text from k on: false when there is none, else its ranges
   // (whole match, then its groups; absolute, empty ones left out) in *found and where it
@@ -62,6 +67,11 @@ class CSearchRegex : public SearchMatcher {
   // The merged ranges of every position from `from` on, from the matches AllMatches found,
   // relative to `from`.
   MatchRanges MergedFrom(std::size_t from);
+  // The line as UTF-8 into the UTF scratch (filling the unit map); returns its length.
+  std::size_t ToUtf8(const char16_t* text, std::int32_t length);
+  // The line converted as the expression was compiled (8-bit, or UTF-8 in UTF mode); its length
+  // in *n.
+  const char* Converted(const char16_t* text, std::int32_t length, std::size_t* n);
 
   std::unique_ptr<Compiled> re_;  // always present
 };

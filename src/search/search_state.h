@@ -24,6 +24,7 @@ struct SearchState {
   std::atomic<std::int32_t> searchType{kSearchLiteral};
   std::unique_ptr<SearchMatcher> matcher;    // compiled from searchString for searchType
   std::string searchString;                  // narrow, as typed
+  bool utf8Input = false;  // searchString is UTF-8 (the terminal's); else one byte per character
   std::atomic<std::uint64_t> nextSearchLine{0};  // text-source line the next step starts at
   std::atomic<std::int32_t> direction{1};        // +1 down, -1 up
   std::atomic<bool> caseSensitive{false};        // read when the matcher is built

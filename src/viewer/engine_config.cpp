@@ -56,7 +56,7 @@ std::size_t DetectParser(viewer::Viewer& viewer) {
     if (file.Seek(0)) file.Read(head.data(), head.size());
     file.Seek(std::min(position, file.GetSize() - 1));
   }
-  return engine::ParserRegistry::Choose(head);
+  return engine::ParserRegistry::Choose(head, viewer.utf8Locale);
 }
 
 void CreateParser(viewer::Viewer& viewer, std::uint32_t index) {

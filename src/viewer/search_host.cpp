@@ -46,6 +46,8 @@ bool ViewerSearchHost::KeysWaiting() { return viewer_.console && viewer_.console
 void SetViewerSearchString(viewer::Viewer& viewer, const std::string& text) {
   if (!viewer.view) return;
   ViewerSearchHost host(viewer);
+  // What the terminal sends is UTF-8 when its locale is; the window's keys are one byte each.
+  viewer.view->search.utf8Input = viewer.utf8Locale;
   search::SetSearchString(viewer.view->search, text, host);
 }
 

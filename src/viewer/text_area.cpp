@@ -17,6 +17,7 @@
 #include "engine/file_lines_db.h"
 #include "engine/line_parser.h"
 #include "engine/line_source.h"
+#include "engine/unicode_width.h"
 #include "viewer/engine_config.h"
 #include "viewer/pages.h"
 #include "viewer/screen_cells.h"
@@ -41,8 +42,8 @@ struct RowStyle {
 std::uint16_t ShownCharacter(std::uint16_t c, bool junkFilter) {
   if (c == 10 || c == 13 || c == 0) c = ' ';
   // The junk filter folds bytes 0x80..0xFF onto their 7-bit counterparts (the high byte of a
-  // UTF-16 unit stays).
-  if (junkFilter) c = static_cast<std::uint16_t>(c & ~0x80u);
+  // UTF-16 unit stays); the filler of a wide character stays what it is.
+  if (junkFilter && c != engine::kWideFiller) c = static_cast<std::uint16_t>(c & ~0x80u);
   return c;
 }
 

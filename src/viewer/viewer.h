@@ -119,6 +119,10 @@ struct Viewer {
   // fourth page that lists them. Set by the front end before the first file view.
   bool pagerKeys = false;
   bool remoteDesktop = false;  // slower pacing: 100 ms pauses and search slices
+  // The front end's text goes through a UTF-8 locale (the terminal program sets it from
+  // platform::TextLocaleIsUtf8 before the first file view): a plain ASCII file opens as
+  // "UTF-8 Text" and typed search strings are UTF-8. Written once, before any file view runs.
+  bool utf8Locale = false;
   std::int32_t scrollDelta = 0;  // single-line scrolls since the last pass: up +1, down -1
   bool scrollPending = false;
   CommandQueue queue;

@@ -31,6 +31,8 @@ const KindCase kKindCases[] = {
     {"unicode_high_units_and_unpaired_surrogates", kUnicodeParser, "\xAC\x20=\xD8\0\xDE"sv, 100, false, 8,
      "{\\u20AC\\uD83D\\uDE00:6}"},
     {"unicode_wraps", kUnicodeParser, "a\0b\0c\0"sv, 2, false, 8, "{ab:4} +{c:2}"},
+    {"unicode_wide_takes_two_cells", kUnicodeParser, "a\0\x2D\x4E" "b\0\xD0\xFD"sv, 2, false, 8,
+     "{a:2} +{\\u4E2D\\uFDD0:2} +{b\\uFFFD:4}"},
     {"mirc_codes_produce_nothing", kMircParser, "\x02" "b\x16r\x1Fu\x0Fp\x03" "4,12c\r\n", 100, false, 8,
      "{brupc\\n:16}"},
     {"mirc_nul_and_tab_are_characters", kMircParser, "a\0\tb"sv, 100, false, 8, "{a\\0\\tb:4}"},

@@ -53,6 +53,23 @@ std::string Adversarial(std::size_t maxLineLength) {
   return s;
 }
 
+// UTF-8 pieces: ASCII runs, multi-byte and wide characters, marks, invalid and cut sequences,
+// colour and other escapes, next to the bytes every parser cares about.
+std::string RandomUtf8(std::mt19937& rng, std::size_t n) {
+  static const char* const kPieces[] = {
+      "abc", "defghijklmnop", " ", "\t", "\n", "\r\n", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
+      "e\xCC\x81", "\xCC\x81", "\xE2\x80\x8D", "\xEF\xB8\x8F", "\xEF\xBB\xBF", "\xE6\x97", "\xF0\x9F", "\xC0\xAF",
+      "\xED\xA0\x80", "\xFF", "\x80", "\xEF\xB7\x90", "\x1B[31m", "\x1B[1;4;7m", "\x1B[0m", "\x1B[m", "\x1B[38;5;200m",
+      "\x1B[48;2;1;2;3m", "\x1B[9", "\x1B]0;title\x07", "\x1B]8;;x\x1B\\", "\x1B", "\x1B(B", "\x1B[?25l", "\x1B[2K"};
+  std::string s;
+  while (s.size() < n) {
+    if (rng() % 16 == 0) s += std::string(rng() % 200, static_cast<char>('a' + rng() % 26));
+    else if (rng() % 64 == 0) s += std::string(64 + rng() % 100, rng() % 2 ? '\0' : '\r');
+    else s += kPieces[rng() % std::size(kPieces)];
+  }
+  return s;
+}
+
 void FeedBulk(LineParser& parser, const std::string& input, std::mt19937& rng, std::vector<LineRecord>& out) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(input.data());
   std::size_t at = 0;
@@ -105,6 +122,8 @@ TEST_P(BulkFeed, SameLinesAsBytewise) {
   for (int i = 0; i < 3; ++i) inputs.push_back(RandomControls(rng, 1 + rng() % 3000));
   for (int i = 0; i < 3; ++i) inputs.push_back(RandomRuns(rng, 1 + rng() % 6000, maxLineLength));
   if (maxLineLength >= 80) inputs.push_back(std::string(70000, 'L') + "\n" + std::string(32766, 'M') + "\n");
+  if (kind == kUtf8Parser)
+    for (int i = 0; i < 4; ++i) inputs.push_back(RandomUtf8(rng, 1 + rng() % 4000));
 
   for (std::size_t n = 0; n < inputs.size(); ++n) {
     const std::string& input = inputs[n];
@@ -130,7 +149,7 @@ TEST_P(BulkFeed, SameLinesAsBytewise) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllParsers, BulkFeed,
-                         ::testing::Combine(::testing::Values(kTextParser, kBinaryParser, kUnicodeParser, kMircParser),
+                         ::testing::Combine(::testing::Values(kTextParser, kBinaryParser, kUnicodeParser, kMircParser, kUtf8Parser),
                                             ::testing::Bool(),
                                             ::testing::Values<std::uint16_t>(1, 2, 3, 7, 8, 80, 32766),
                                             ::testing::Values<std::uint32_t>(1, 4, 8)));

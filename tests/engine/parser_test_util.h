@@ -13,7 +13,8 @@
 
 namespace orvane::engine {
 
-inline constexpr std::size_t kTextParser = 0, kBinaryParser = 1, kUnicodeParser = 2, kMircParser = 3;
+inline constexpr std::size_t kTextParser = 0, kBinaryParser = 1, kUnicodeParser = 2, kMircParser = 3,
+                             kUtf8Parser = 4;
 inline constexpr ColorRef kTestForeground = 0xC0C0C0, kTestBackground = 0x202020;
 
 inline std::unique_ptr<LineParser> MakeParser(std::size_t kind, std::uint16_t maxLineLength = 32766,

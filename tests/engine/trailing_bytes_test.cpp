@@ -39,6 +39,9 @@ const TrailCase kTrailCases[] = {
     {"unicode_nul_unit_and_mark", kUnicodeParser, "a\0\n\0\0\0\xFF\xFE"sv, 100, false, "{a\\n:8}"},
     {"mirc_unfinished_code", kMircParser, "a\n\x03" "12,"sv, 100, false, "{a\\n:6}"},
     {"mirc_codes_and_cr", kMircParser, "a\n\x02\x1F\r"sv, 100, false, "{a\\n:5}"},
+    {"utf8_escape_and_mark", kUtf8Parser, "a\n\x1B[31m\xEF\xBB\xBF\r"sv, 100, false, "{a\\n:11}"},
+    {"utf8_unfinished_escape", kUtf8Parser, "a\n\x1B]0;ti"sv, 100, false, "{a\\n:8}"},
+    {"utf8_cut_sequence_shows", kUtf8Parser, "a\n\xE6\x97"sv, 100, false, "{a\\n:2} {\\xE6\\x97:2}"},
 };
 
 void PrintTo(const TrailCase& c, std::ostream* os) { *os << c.name; }

@@ -77,6 +77,17 @@ UNICODE = {
 }
 write_all("parser_unicode", {name: parser_header() + body for name, body in UNICODE.items()})
 write("parser_unicode", "wrap_wide", parser_header(wrap=True, length_mode=0, length=7) + b"\xff\xfe" + utf16("wide words wrap here\tand\n"))
+UTF8 = {
+    "mixed": "caf\u00e9 \u65e5\u672c \U0001F600 e\u0301 q\u0303 \u2764\ufe0f\u200d\n".encode() + b"\xef\xbb\xbfbom\tx\r\n",
+    "invalid": b"latin1 caf\xe9 \x80\xbf \xc0\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xe6\x97z \xef\xb7\x90\n",
+    "cut_at_end": "ok\n".encode() + b"\xf0\x9f\x98",
+    "escapes": b"\x1b[1;31mred\x1b[0m \x1b[38;5;200m256\x1b[48;2;1;2;3mrgb\x1b[m \x1b]0;title\x07 \x1b]8;;u\x1b\\link\x1b[?25l\x1b(B\n",
+    "broken_escapes": b"\x1b[3\xc3\xa9 \x1b]0;t\nnext \x1b\x1b[4mu\x1b",
+}
+write_all("parser_utf8", {name: parser_header() + body for name, body in UTF8.items()})
+write("parser_utf8", "wrap_wide", parser_header(wrap=True, length_mode=0, length=5) + "\x1b[32mab \u65e5\u672c\u8a9e\U0001F600 cd\x1b[7m ef\n".encode())
+write("parser_utf8", "narrow_wide", parser_header(length_mode=0, length=3) + "a\u65e5b\U0001F600\u65e5\u65e5\n".encode())
+
 write("parser_unicode", "small_tab", parser_header(length_mode=0, length=12, tab=3) + b"\xff\xfe" + utf16("\ta\tbb\tccc\t\n"))
 
 # ---- detection: the first bytes of a file ----

@@ -17,6 +17,7 @@
 #include "engine/line_parser.h"
 #include "engine/line_record.h"
 #include "engine/parser_registry.h"
+#include "engine/unicode_width.h"
 #include "fuzz_input.h"
 
 namespace orvane::fuzz {
@@ -54,6 +55,12 @@ inline ParserSetup ReadParserSetup(Input& in) {
   s.options.attribute = colour & 1u;
   for (std::uint8_t& b : s.splits) b = in.Byte();
   return s;
+}
+
+// The line starts with a character two cells wide.
+inline bool StartsWithPair(const engine::LineRecord& r) {
+  return r.length >= 2 && ((engine::IsHighSurrogate(r.Text()[0]) && engine::IsLowSurrogate(r.Text()[1])) ||
+                           r.Text()[1] == engine::kWideFiller);
 }
 
 inline std::vector<engine::LineRecord> DrainAll(engine::LineParser& parser) {
@@ -138,8 +145,11 @@ inline void CheckLineShapes(const std::vector<engine::LineRecord>& lines, const 
     const std::int16_t last = r.length > 0 ? static_cast<std::int16_t>(r.Text()[r.length - 1]) : -1;
     Check(r.lastChar == last, "lastChar is the last unit");
     if (i > 0 && !r.continued) Check(lines[i - 1].lastChar == 10, "only a line feed ends a line early");
+    // A line one short of full is continued when the next starts with a two-cell character.
     if (i > 0 && r.continued && !parser.WordWrap())
-      Check(lines[i - 1].length == parser.MaxLineLength(), "without word wrap only a full line is continued");
+      Check(lines[i - 1].length == parser.MaxLineLength() ||
+                (lines[i - 1].length + 1 == parser.MaxLineLength() && StartsWithPair(r)),
+            "without word wrap only a full line is continued");
     for (const engine::ColorRun& run : r.runs)
       Check(run.start >= 0 && run.length >= 0, "colour runs have no negative start or length");
   }

@@ -33,7 +33,7 @@ namespace {
 
 using test::TempDir;
 
-constexpr std::size_t kText = 0, kBinary = 1, kChat = 3;  // parser registry indices
+constexpr std::size_t kText = 0, kBinary = 1, kChat = 3, kUtf8 = 4;  // parser registry indices
 
 struct Db {
   std::unique_ptr<engine::BlockFile> file;
@@ -77,7 +77,7 @@ struct Trail {
 };
 
 Trail Follow(Db& d, const std::string& pattern, SearchType type, bool caseSensitive, bool raw,
-             std::uint32_t perJob) {
+             std::uint32_t perJob, bool utf8Input = false) {
   Trail trail;
   QuietHost host;
   host.settings.linesPerJob = perJob;
@@ -88,6 +88,7 @@ Trail Follow(Db& d, const std::string& pattern, SearchType type, bool caseSensit
   state.searchType = type;
   state.caseSensitive = caseSensitive;
   state.rawPrefilter = raw;
+  state.utf8Input = utf8Input;
   SetSearchString(state, pattern, host);
   if (!host.statuses.empty()) return trail;  // did not compile
   for (int direction : {1, -1}) {
@@ -149,6 +150,21 @@ std::string EveryByte(std::mt19937& rng) {
   return s;
 }
 
+// UTF-8 text: case pairs of Latin, Greek and Cyrillic, wide characters, an emoji, marks that
+// compose or do not, invalid and cut sequences, colour escapes, next to plain ASCII.
+std::string RandomUtf8Lines(std::mt19937& rng) {
+  static const char* const kPieces[] = {
+      "a", "A", "k", "K", " ", "\t", "\r", "\xC3\xA4", "\xC3\x84", "\xCE\xB1", "\xCE\x91", "\xD0\xBF", "\xD0\x9F",
+      "\xE6\x97\xA5", "\xE6\x9C\xAC", "\xF0\x9F\x98\x80", "e\xCC\x81", "\xCC\x81", "\xE1\xBB\x87", "e\xCC\xA3\xCC\x82",
+      "\xE2\x80\x8D", "\xE4", "\xE6\x97", "\x80", "\x1B[31m", "\x1B[0m", "\x1B]0;a\x07", "\x1B", "\xC8\xBA", "\xE2\xB1\xA5"};
+  std::string s;
+  for (int line = 0; line < 50; ++line) {
+    for (std::size_t n = rng() % 14; n > 0; --n) s += kPieces[rng() % std::size(kPieces)];
+    s += "\n";
+  }
+  return s;
+}
+
 struct FileCase {
   const char* name;
   std::function<std::string(std::mt19937&)> make;
@@ -164,6 +180,9 @@ const FileCase kFiles[] = {
     {"one long line", [](std::mt19937& r) { return RandomBytes(r, 300, std::size(kBytes)); }, 10, false},
     {"across runs", AcrossRuns, 32766, false},
     {"every byte", EveryByte, 32766, false},
+    {"utf-8", RandomUtf8Lines, 32766, false},
+    {"utf-8 broken lines", RandomUtf8Lines, 5, false},
+    {"utf-8 broken at words", RandomUtf8Lines, 6, true},
 };
 
 // ---- patterns ----
@@ -224,7 +243,7 @@ TEST_F(RawCandidatesTest, SameHitsAsThePlainSearch) {
   std::mt19937 rng(20261216);
   int compared = 0, withHits = 0;
   for (const FileCase& f : kFiles) {
-    for (std::size_t parser : {kText, kBinary, kChat}) {
+    for (std::size_t parser : {kText, kBinary, kChat, kUtf8}) {
       const std::string content = f.make(rng);
       const std::string path = dir.Write(std::string(f.name) + std::to_string(parser), content);
       const std::uint32_t tabSize = 1 + rng() % 8;
@@ -240,8 +259,11 @@ TEST_F(RawCandidatesTest, SameHitsAsThePlainSearch) {
         SCOPED_TRACE(std::string(f.name) + " parser " + std::to_string(parser) + " type " + std::to_string(type) +
                      (caseSensitive ? " sensitive" : " insensitive") + " per job " + std::to_string(perJob) +
                      " pattern " + testing::PrintToString(pattern));
-        const Trail plain = Follow(d, pattern, type, caseSensitive, false, perJob);
-        const Trail raw = Follow(d, pattern, type, caseSensitive, true, perJob);
+        // Under the UTF-8 parser the pattern is typed as UTF-8 too (a piece of the file may cut
+        // a sequence: its bytes are then read as Latin-1, as in the file).
+        const bool utf8 = parser == kUtf8;
+        const Trail plain = Follow(d, pattern, type, caseSensitive, false, perJob, utf8);
+        const Trail raw = Follow(d, pattern, type, caseSensitive, true, perJob, utf8);
         ASSERT_EQ(raw.lines, plain.lines);
         ASSERT_EQ(raw.terms, plain.terms);
         ASSERT_EQ(raw.nexts, plain.nexts);
@@ -385,6 +407,13 @@ TEST_F(RawCandidatesTest, PlanOfAPattern) {
       {kSearchRegex, false, kText, u"ab?cd", {"c/Cd/D"}},
       {kSearchRegex, true, kText, u"a|bc", {}},
       {kSearchRegex, true, kText, u"x*", {}},
+      {kSearchLiteral, true, kUtf8, u"caf\u00e9 au", {"caf"}},        // é may be a lone byte
+      {kSearchLiteral, true, kUtf8, u"\u65e5\ufdd0\u672c\ufdd0", {"\xE6\x97\xA5\xE6\x9C\xAC"}},
+      {kSearchLiteral, false, kUtf8, u"\u041f\u0440", {"\xD0\x9F/\xBF\xD1/\xD0\x80/\xA0"}},
+      {kSearchLiteral, true, kUtf8, u"x\u1ec7yz", {"yz"}},            // may be composed in the line
+      {kSearchLiteral, true, kUtf8, u"\U0001F600", {"\xF0\x9F\x98\x80"}},
+      {kSearchRegex, true, kUtf8, u"\u65e5+", {}},                    // UTF mode: plain path
+      {kSearchRegex, true, kUtf8, u"abc+", {"abc"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.pattern));

@@ -46,10 +46,10 @@ std::unique_ptr<BlockFile> OpenFile(const std::string& path, std::uint32_t cache
 }
 
 // Builds the database over an opened file (so a read fault hook can be installed first).
-void BuildDb(TextDb* t, std::uint16_t maxLineLength = 32766, std::uint32_t chunkShift = 4) {
+void BuildDb(TextDb* t, std::uint16_t maxLineLength = 32766, std::uint32_t chunkShift = 4, std::size_t parser = 0) {
   engine::ParserOptions options;
   options.maxLineLength = maxLineLength;
-  t->parser = engine::ParserRegistry::Create(0, options);
+  t->parser = engine::ParserRegistry::Create(parser, options);
   t->db = std::make_unique<CFileLinesDB>(t->file.get(), *t->parser, maxLineLength, chunkShift, 4, 8);
 }
 
@@ -318,6 +318,44 @@ TEST_F(SearchDriverTest, ByteSearchStringFindsTheSameCharacter) {
     Run(t);
     ASSERT_TRUE(state.hitPresent);
     EXPECT_EQ(state.hitLine, c.hit);
+  }
+}
+
+// A UTF-8 file under the UTF-8 parser, searched with what a UTF-8 terminal sends: every kind of
+// search finds text beyond Latin-1, folds Latin, Greek and Cyrillic case, and highlights both
+// cells of a wide character.
+TEST_F(SearchDriverTest, Utf8SearchStringsFindUnicodeText) {
+  TextDb t;
+  t.file = OpenFile(dir.Write("u", "plain\nDer \xC3\xA4rger\n\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xCE\xB1\xCE\xB2\n"
+                                       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E text\ne\xCC\x81t\xC3\xA9\n"));
+  BuildDb(&t, 32766, 4, 4);
+  WaitComplete(*t.db);
+  struct Case {
+    SearchType type;
+    bool caseSensitive;
+    std::string pattern;
+    std::uint64_t hit;
+    MatchRanges terms;
+  };
+  const Case cases[] = {
+      {kSearchLiteral, false, "\xC3\x84RGER", 1, {{4, 5}}},
+      {kSearchLiteral, false, "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2", 2, {{0, 6}}},
+      {kSearchLiteral, false, "\xCE\x91\xCE\x92", 2, {{7, 2}}},
+      {kSearchLiteral, true, "\xE6\x97\xA5\xE6\x9C\xAC", 3, {{0, 4}}},
+      {kSearchLiteral, true, "e\xCC\x81t\xC3\xA9", 4, {{0, 3}}},  // typed decomposed, stored composed
+      {kSearchBoolean, true, "\"\xE6\x97\xA5\xE6\x9C\xAC\" and text", 3, {{0, 4}, {7, 4}}},
+      {kSearchRegex, true, "\xE6\x9C\xAC.", 3, {{2, 4}}},
+      {kSearchRegex, false, "\xD0\x9F\xD0\xA0.\xD0\x92", 2, {{0, 4}}},
+  };
+  state.utf8Input = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    ClearHit(state);
+    Start(c.pattern, 1, 0, c.type, c.caseSensitive);
+    Run(t);
+    ASSERT_TRUE(state.hitPresent);
+    EXPECT_EQ(state.hitLine, c.hit);
+    EXPECT_EQ(state.hitTerms, c.terms);
   }
 }
 

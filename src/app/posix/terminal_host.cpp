@@ -20,6 +20,7 @@
 #include "platform/clock.h"
 #include "platform/fatal_error.h"
 #include "platform/message_box.h"
+#include "platform/text_locale.h"
 #include "viewer/input_bindings.h"
 
 namespace orvane::app::posix {
@@ -114,7 +115,7 @@ bool TerminalHost::StartConsole(std::string* error) {
       [this](std::string_view bytes) {
         if (!muted_) screen_.Write(bytes);
       },
-      console::TerminalOutputDriver::ColorModeFromEnvironment());
+      console::TerminalOutputDriver::ColorModeFromEnvironment(), platform::TextLocaleIsUtf8());
   input_ = std::make_unique<console::TerminalInputDriver>(screen_.KeyboardFd());
   // Wheel reports arrive on the input driver's reader thread; WheelCommands only posts.
   input_->SetWheelHandler([this](bool up, bool shift) {
@@ -189,6 +190,7 @@ int TerminalHost::Run(const CommandLine& commandLine, const std::string& program
     return kExitOpenFailed;
   }
   viewer_.window = &window_;
+  viewer_.utf8Locale = platform::TextLocaleIsUtf8();
   viewer_.minGridColumns = kTerminalMinColumns;
   viewer_.minGridRows = kTerminalMinRows;
   viewer_.pagerKeys = true;

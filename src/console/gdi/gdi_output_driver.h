@@ -88,6 +88,8 @@ class GdiOutputDriver : public NullOutputDriver {
   void AppendToRun(Run& run, std::uint16_t character);
   void DrawRun(HDC dc, int y, const Run& run);
   void PaintRow(HDC dc, int y, int x1, int x2);
+  // Wide mode: draws the two-cell character whose left cell is x, clipped to its two cells.
+  void DrawPair(HDC dc, int y, int x);
   void DrawCursorOn(HDC dc);
   // Selection helpers; the caller holds the console lock.
   void ClampSelection();

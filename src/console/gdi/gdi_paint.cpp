@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "console/gdi/gdi_output_driver.h"
+#include "console/wide_cells.h"
 
 namespace orvane::console {
 
@@ -62,21 +63,56 @@ void GdiOutputDriver::DrawRun(HDC dc, int y, const Run& run) {
   SelectObject(dc, previous);
 }
 
+void GdiOutputDriver::DrawPair(HDC dc, int y, int x) {
+  const Cell* cell = console_->CellAt(x, y);
+  const std::uint16_t right = console_->CellAt(x + 1, y)->character;
+  HGDIOBJ previous = SelectObject(dc, (cell->colors.attribute & 0xFF) != 0 ? underlinedFont_ : normalFont_);
+  SetTextColor(dc, cell->colors.foreground);
+  SetBkColor(dc, cell->colors.background);
+  const WCHAR units[2] = {static_cast<WCHAR>(cell->character), static_cast<WCHAR>(right)};
+  RECT box = {x * cellWidth_, y * cellHeight_, (x + 2) * cellWidth_, (y + 1) * cellHeight_};
+  // The filler is no glyph: only the character itself is drawn, into both cells.
+  ExtTextOutW(dc, box.left, box.top, ETO_OPAQUE | ETO_CLIPPED, &box, units, right == engine::kWideFiller ? 1 : 2,
+              nullptr);
+  SelectObject(dc, previous);
+}
+
 void GdiOutputDriver::PaintRow(HDC dc, int y, int x1, int x2) {
-  Run run{x1, 0, console_->CellAt(x1, y)->colors};
+  const int width = console_->Width();
+  Cell* row = console_->CellAt(0, y);
+  if (wideMode_) {
+    // A two-cell character is drawn whole: when either half must be painted, both are.
+    if (x1 > 0 && HalfAt(row, x1, width) == CellHalf::kRight) --x1;
+    if (x2 + 1 < width && HalfAt(row, x2, width) == CellHalf::kLeft) ++x2;
+    for (int x = x1; x < x2; ++x)
+      if (HalfAt(row, x, width) == CellHalf::kLeft && (row[x].dirty || row[x + 1].dirty))
+        row[x].dirty = row[x + 1].dirty = 1;
+  }
+  Run run{x1, 0, row[x1].colors};
   for (int x = x1; x <= x2; ++x) {
-    Cell* cell = console_->CellAt(x, y);
+    Cell* cell = row + x;
     if (!cell->dirty) {
       DrawRun(dc, y, run);
       run.start = x + 1;
       run.length = 0;
       continue;
     }
+    const CellHalf half = wideMode_ ? HalfAt(row, x, width) : CellHalf::kSingle;
+    if (half == CellHalf::kLeft) {
+      DrawRun(dc, y, run);
+      DrawPair(dc, y, x);
+      cell->dirty = row[x + 1].dirty = 0;
+      ++x;
+      run = Run{x + 1, 0, x + 1 < width ? row[x + 1].colors : cell->colors};
+      continue;
+    }
     if (!SameRunColors(cell->colors, run.colors)) {
       DrawRun(dc, y, run);
       run = Run{x, 0, cell->colors};
     }
-    AppendToRun(run, cell->character);
+    std::uint16_t c = cell->character;
+    if (half == CellHalf::kOrphan) c = c == engine::kWideFiller ? ' ' : 0xFFFD;
+    AppendToRun(run, c);
     cell->dirty = 0;
   }
   DrawRun(dc, y, run);

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/unicode_width.h"
+
 namespace orvane::console {
 
 int SelectionRects(bool lineWrap, int anchorX, int anchorY, int currentX, int currentY, int width,
@@ -39,7 +41,11 @@ void WalkSelection(Console& console, bool lineWrap, int ax, int ay, int cx, int 
   const bool rowBreaks = !lineWrap && ay != cy;
   for (int i = 0; i < n; ++i) {
     for (int y = rects[i].y1; y <= rects[i].y2; ++y) {
-      for (int x = rects[i].x1; x <= rects[i].x2; ++x) cell(console.CharAt(x, y));
+      for (int x = rects[i].x1; x <= rects[i].x2; ++x) {
+        const std::uint16_t c = console.CharAt(x, y);
+        // The right half of a wide character holds no text of its own.
+        if (c != engine::kWideFiller) cell(c);
+      }
       if (rowBreaks) lineEnd();
     }
   }

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/wide_cells.h"
 
 namespace orvane::console {
 
@@ -59,8 +60,8 @@ TerminalOutputDriver::Sink TerminalOutputDriver::FileSink(int fd) {
   };
 }
 
-TerminalOutputDriver::TerminalOutputDriver(Sink sink, ColorMode mode)
-    : sink_(std::move(sink)), mode_(mode) {
+TerminalOutputDriver::TerminalOutputDriver(Sink sink, ColorMode mode, bool utf8)
+    : sink_(std::move(sink)), mode_(mode), utf8_(utf8) {
   SetName("Tessera Terminal Output Driver");
 }
 
@@ -141,22 +142,38 @@ void TerminalOutputDriver::SetCellColors(const CellColors& colors) {
   underline_ = underline;
 }
 
+void TerminalOutputDriver::AppendCodePoint(std::uint32_t cp) {
+  if (cp >= 0x80 && !utf8_)
+    frame_ += '?';  // the terminal's character set is not known to hold it
+  else
+    engine::AppendUtf8(frame_, cp);
+}
+
 void TerminalOutputDriver::AppendGlyph(std::uint16_t unit) {
   std::uint32_t cp = unit;
   if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) cp = ' ';  // control characters
-  if (cp >= 0xD800 && cp <= 0xDFFF) cp = 0xFFFD;  // half a surrogate pair fills one cell
-  if (cp < 0x80) {
-    frame_ += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    frame_ += static_cast<char>(0xC0 | (cp >> 6));
-    frame_ += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    frame_ += static_cast<char>(0xE0 | (cp >> 12));
-    frame_ += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    frame_ += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  // Wide characters may take two terminal columns: place the next cell explicitly.
+  AppendCodePoint(cp);
+  // A character some terminal may draw two columns wide: place the next cell explicitly.
   if (cp >= 0x1100) termX_ = -1;
+}
+
+void TerminalOutputDriver::PaintPair(Cell* row, int x, int y) {
+  const std::uint16_t left = row[x].character, right = row[x + 1].character;
+  SetCellColors(row[x].colors);
+  if (!utf8_) {
+    MoveTo(x, y);
+    frame_ += "??";
+    termX_ += 2;
+  } else {
+    // A space in the right cell first: a terminal that draws the character narrower leaves it.
+    MoveTo(x + 1, y);
+    frame_ += ' ';
+    termX_ = -1;
+    MoveTo(x, y);
+    AppendCodePoint(engine::IsHighSurrogate(left) ? 0x10000 + ((left - 0xD800u) << 10) + (right - 0xDC00u) : left);
+    termX_ = -1;
+  }
+  row[x].dirty = row[x + 1].dirty = 0;
 }
 
 void TerminalOutputDriver::Refresh(int x1, int y1, int x2, int y2) {
@@ -183,9 +200,23 @@ void TerminalOutputDriver::Refresh(int x1, int y1, int x2, int y2) {
         frame_ += "\x1b[?25l";  // no cursor flicker while painting
         painted = true;
       }
+      const CellHalf half = HalfAt(row, x, width);
+      if (half == CellHalf::kLeft || half == CellHalf::kRight) {
+        // Either half changed: the character is written again over both.
+        const int left = half == CellHalf::kLeft ? x : x - 1;
+        PaintPair(row, left, y);
+        x = left + 1;
+        if (termX_ >= width) termX_ = -1;
+        continue;
+      }
       MoveTo(x, y);
       SetCellColors(cell->colors);
-      AppendGlyph(cell->character);
+      std::uint16_t c = cell->character;
+      // Half a surrogate pair on its own is a replacement character; the filler of a character
+      // cut off by the left edge, or a wide character cut off by the right edge, a space.
+      if (half == CellHalf::kOrphan) c = c == engine::kWideFiller ? ' ' : 0xFFFD;
+      if (x + 1 == width && engine::IsWideCodePoint(c)) c = ' ';
+      AppendGlyph(c);
       cell->dirty = 0;
       if (termX_ >= 0) ++termX_;
       if (termX_ >= width) termX_ = -1;  // pending wrap at the right edge: position unknown

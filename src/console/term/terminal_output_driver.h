@@ -1,12 +1,18 @@
 // Paints the console grid into an ANSI/VT terminal. Each refresh is built into one buffer and
 // handed to the sink in one piece; the cursor is moved only where the next painted cell is not
 // where the previous one left it, and colours are sent only when they change.
+//
+// Characters are written as UTF-8 when the terminal's locale is UTF-8; elsewhere only ASCII is
+// written and every other character shows as "?". A character two cells wide (console/
+// wide_cells.h) is written once over both of its cells; the cell after it is placed explicitly,
+// so a terminal that draws the character one column wide still lines the columns up.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
+#include "console/console.h"
 #include "console/null_output_driver.h"
 #include "engine/cell_colors.h"
 
@@ -26,7 +32,7 @@ class TerminalOutputDriver : public NullOutputDriver {
   // Writes to the file descriptor fd (all of it, retrying interrupted and short writes).
   static Sink FileSink(int fd);
 
-  TerminalOutputDriver(Sink sink, ColorMode mode);
+  TerminalOutputDriver(Sink sink, ColorMode mode, bool utf8 = true);
 
   void Refresh(int x1, int y1, int x2, int y2) override;
   // Moves the terminal's own lines when the whole grid moved up a line (the grid rotated its
@@ -46,9 +52,13 @@ class TerminalOutputDriver : public NullOutputDriver {
   void MoveTo(int x, int y);
   void SetCellColors(const engine::CellColors& colors);
   void AppendGlyph(std::uint16_t unit);
+  void AppendCodePoint(std::uint32_t cp);
+  // Paints the two-cell character whose left cell is x (both cells are then clean).
+  void PaintPair(Cell* row, int x, int y);
 
   Sink sink_;
   ColorMode mode_;
+  bool utf8_;
   // What the terminal is known to show, valid within one frame (and for the cursor between
   // frames). Guarded by the console lock, which every entry point takes.
   std::string frame_;

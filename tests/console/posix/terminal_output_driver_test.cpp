@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -119,6 +120,48 @@ TEST(TerminalOutputDriver, CharactersAreUtf8WithControlsAsSpaces) {
   // After a character that may be wide, the next cell is placed explicitly.
   EXPECT_NE(out.find("\xE2\x82\xAC\x1b[1;3H "), std::string::npos);
   EXPECT_NE(out.find("\xEF\xBF\xBD\x1b[1;6Hz"), std::string::npos);
+}
+
+// "a", two wide characters (one of the Basic Multilingual Plane with its filler, one surrogate
+// pair), "b", and at the edges a filler without its character and a wide character without its
+// filler.
+void PutWideRow(Console& console) {
+  const std::uint16_t units[] = {0xFDD0, 'a', 0x4E2D, 0xFDD0, 0xD83D, 0xDE00, 'b', 'c', 'd', 0x4E2D};
+  for (int i = 0; i < 10; ++i) {
+    Cell* cell = console.CellAt(i, 0);
+    cell->character = units[i];
+    cell->dirty = 1;
+  }
+}
+
+TEST(TerminalOutputDriver, WideCharactersCoverTwoColumns) {
+  Painted p;
+  PutWideRow(p.console);
+  p.console.Refresh();
+  const std::string out = p.Take();
+  // Each wide character: a space in its right column, then the character over both, then the
+  // next cell placed explicitly; the filler never goes out, the halves at the edges are spaces.
+  EXPECT_NE(out.find("m a\x1b[1;4H \x1b[1;3H\xE4\xB8\xAD\x1b[1;6H \x1b[1;5H\xF0\x9F\x98\x80\x1b[1;7Hbcd "),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("\xEF\xB7\x90"), std::string::npos);
+  // Only the right half changes (a highlight, say): the whole character is written again.
+  p.console.CellAt(3, 0)->dirty = 1;
+  p.console.Refresh();
+  EXPECT_NE(p.Take().find("\x1b[1;4H \x1b[1;3H\xE4\xB8\xAD"), std::string::npos);
+}
+
+TEST(TerminalOutputDriver, OutsideUtf8OnlyAsciiGoesOut) {
+  std::string out;
+  TerminalOutputDriver driver([&](std::string_view b) { out.append(b); }, Mode::TrueColor, false);
+  Console console(nullptr, 10, 10);
+  console.SetOutputDriver(&driver);
+  out.clear();
+  PutWideRow(console);
+  console.CellAt(7, 0)->character = 0xE9;
+  console.Refresh();
+  EXPECT_NE(out.find(" a????b?d "), std::string::npos) << out;
+  EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));
 }
 
 TEST(TerminalOutputDriver, WholeGridScrollMovesTerminalLines) {

@@ -77,6 +77,16 @@ TEST(GdiSelection, WideTextKeepsWhatTheByteCopyCuts) {
   EXPECT_EQ(SelectionWideText(console, false, 0, 0, 1, 1), std::wstring(L"ab\r\n  \r\n"));
 }
 
+// A character two cells wide is copied once: its filler cell holds no text.
+TEST(GdiSelection, WideCharacterIsCopiedOnce) {
+  Console console(nullptr, 10, 10);
+  PutRow(console, 0, "a");
+  console.CellAt(1, 0)->character = 0x4E2D;
+  console.CellAt(2, 0)->character = 0xFDD0;
+  console.CellAt(3, 0)->character = 'b';
+  EXPECT_EQ(SelectionWideText(console, false, 0, 0, 3, 0), std::wstring(L"a\x4E2D" L"b"));
+}
+
 std::string Drain(Console& c) {
   std::string s;
   unsigned char b;
