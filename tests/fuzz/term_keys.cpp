@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   Check(wheels <= static_cast<std::size_t>(std::count(in.begin(), in.end(), 'M')), "one wheel notch per mouse report");
 
-  static constexpr std::string_view kLetters = "ABCDFGHILMNOPQRSTUVWX";
+  static constexpr std::string_view kLetters = "ABCDFGHILMNOPQRSTUVWXZ";  // Z: Shift+Tab
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (out[i] != '\x1b') continue;
     Check(i + 1 < out.size(), "an ESC never ends the output");
