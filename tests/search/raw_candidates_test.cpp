@@ -4,6 +4,7 @@
 // pattern gives, and that lines without a candidate are never built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -322,7 +323,7 @@ TEST_F(RawCandidatesTest, ExpressionsWithoutARequiredStringGiveTheSameHits) {
                                        "(?:%|%)[ \t]", "(?:%|%)\\n", "(?:%|%)\\r?$", "(?i)(?:%|%)x?",
                                        "(?:%|%)\\W", "[0-9b](?:%|%)", "^(?:%|%)", "\\b(?:%|%)"};
   std::mt19937 rng(20261217);
-  int compared = 0, withHits = 0, raw = 0;
+  int compared = 0, withHits = 0, raw = 0, ascii = 0;
   for (const FileCase& f : kFiles) {
     for (std::size_t parser : {kText, kBinary, kChat}) {
       const std::string content = f.make(rng);
@@ -341,6 +342,10 @@ TEST_F(RawCandidatesTest, ExpressionsWithoutARequiredStringGiveTheSameHits) {
         CSearchRegex m(caseSensitive);
         std::u16string wide(pattern.begin(), pattern.end());
         for (char16_t& u : wide) u &= 0xFF;
+        // An expression holding a character past ASCII compiles in UTF mode, which the raw
+        // reading leaves to the plain path.
+        const bool asciiOnly = std::all_of(pattern.begin(), pattern.end(), [](char c) { return (c & 0x80) == 0; });
+        ascii += asciiOnly;
         if (m.Compile(wide.c_str())) raw += PlanFor(m, d.db->GetParser()).regex != nullptr;
         const Trail plain = Follow(d, pattern, kSearchRegex, caseSensitive, false, perJob);
         const Trail fast = Follow(d, pattern, kSearchRegex, caseSensitive, true, perJob);
@@ -351,7 +356,7 @@ TEST_F(RawCandidatesTest, ExpressionsWithoutARequiredStringGiveTheSameHits) {
       }
     }
   }
-  EXPECT_GT(raw, compared / 2);  // most of them did run over the raw bytes
+  EXPECT_GT(raw, ascii / 2);  // most of the ASCII ones did run over the raw bytes
   EXPECT_GT(withHits, compared / 4);
   EXPECT_LT(withHits, compared);
 }
