@@ -1,5 +1,6 @@
 #include "app/posix/tmux_session.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,8 +26,19 @@ std::string ShellQuote(const std::string& text) {
   return q + "'";
 }
 
+namespace {
+
+// Each session gets a socket of its own, so a session started right after another in the same
+// folder never meets the server that is still going away.
+std::string NextSocketName() {
+  static std::atomic<int> next{0};
+  return "tmux-" + std::to_string(next++) + ".sock";
+}
+
+}  // namespace
+
 TmuxSession::TmuxSession(const std::filesystem::path& folder)
-    : tmux_("env -u TMUX tmux -S " + ShellQuote((folder / "tmux.sock").string()) + " -f " +
+    : tmux_("env -u TMUX tmux -S " + ShellQuote((folder / NextSocketName()).string()) + " -f " +
             ShellQuote((folder / "tmux.conf").string()) + " ") {
   // No status line, so the pane is exactly the window; a pane whose program ended stays.
   std::ofstream(folder / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
