@@ -55,7 +55,8 @@ bool CSearchRegex::Compile(const char16_t* pattern) {
   const bool utf = std::any_of(units.begin(), units.end(), [](char16_t u) { return u >= 0x80; });
   std::string narrow;
   if (utf) {
-    narrow.assign(re_->utf8.data(), ToUtf8(units.data(), static_cast<std::int32_t>(units.size())));
+    const std::size_t length = ToUtf8(units.data(), static_cast<std::int32_t>(units.size()));
+    narrow.assign(re_->utf8.data(), length);
   } else {
     for (char16_t u : units) narrow.push_back(static_cast<char>(u & 0xFF));
   }

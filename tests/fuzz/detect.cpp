@@ -29,14 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(binary >= 0 && binary <= 100, "binary score is 0..100");
   Check(mark == 0 || mark == 3 || mark == 6, "byte-order-mark score is 0, 3 or 6");
   Check(chat == 0 || chat == 3 || chat == 7 || chat == 10, "chat-log score is 0, 3, 7 or 10");
-  Check(ParserRegistry::Detect(4, buffer) == 0, "no detector past the table");
+  const int utf8 = ParserRegistry::Detect(4, buffer);
+  Check(utf8 == 0 || (utf8 >= 11 && utf8 <= 102), "UTF-8 score is 0, above the binary score, or 102 for the mark");
+  Check(utf8 != 102 || (head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF), "102 only for the UTF-8 mark");
+  Check(utf8 == 0 || utf8 == 102 || utf8 > binary, "valid UTF-8 text beats the binary score of its bytes");
+  Check(ParserRegistry::Detect(5, buffer) == 0, "no detector past the table");
 
   const std::string_view text(reinterpret_cast<const char*>(head.get()), kBytes);
   const bool pair = text.find("\r\n") != std::string_view::npos || text.find("\n\r") != std::string_view::npos;
   const bool single = text.find_first_of("\r\n") != std::string_view::npos;
   Check(lineEnds == (pair ? 4 : single ? 3 : 1), "line-end score follows the line ends present");
 
-  const int scores[] = {lineEnds, binary, mark, chat};
+  const int scores[] = {lineEnds, binary, mark, chat, utf8};
   const std::size_t best = static_cast<std::size_t>(std::max_element(std::begin(scores), std::end(scores)) - scores);
   const std::size_t chosen = ParserRegistry::Choose({data, size});
   Check(chosen == best, "Choose takes the earliest highest score");
