@@ -59,6 +59,9 @@ fi
 
 # Every run starts from the default settings (a resize stores the window's size).
 "$wine" reg delete 'HKCU\Software\Orvane' /f </dev/null >/dev/null 2>&1
+# The automatic update check would put its first-time question over the window at the fifth
+# loop pass; it has an end-to-end test of its own (desktop_e2e).
+"$wine" reg add 'HKCU\Software\Orvane' /v UpdatesEnabled /t REG_DWORD /d 0 /f </dev/null >/dev/null 2>&1
 
 # The file shown: 6000 numbered lines with one needle after line 5000.
 sample=$out/sample.txt
