@@ -3,7 +3,7 @@
 //
 // The table is pure data: a section names its page template (the Windows dialog's resource) and
 // lists its controls; a control names the setting it shows, its kind, its IDs on the page, the
-// procedure that gives it special behaviour (special_controls.h) and the texts a view shows
+// procedure that gives it special behaviour (control_procedures.h) and the texts a view shows
 // beside it. A view that is not a dialog (the terminal's form) reads the same table.
 #pragma once
 #include <cstddef>

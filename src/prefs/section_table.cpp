@@ -1,5 +1,5 @@
 #include "prefs/picker_types.h"
-#include "prefs/special_controls.h"
+#include "prefs/control_procedures.h"
 
 namespace orvane::prefs {
 

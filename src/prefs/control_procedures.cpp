@@ -1,4 +1,4 @@
-#include "prefs/special_controls.h"
+#include "prefs/control_procedures.h"
 
 #include <algorithm>
 #include <array>
