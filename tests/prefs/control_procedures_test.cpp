@@ -6,6 +6,7 @@
 
 #include "prefs/fake_host.h"
 #include "prefs/hive_stats.h"
+#include "prefs/prefs_texts.h"
 #include "support/temp_dir.h"
 
 namespace orvane::prefs {
