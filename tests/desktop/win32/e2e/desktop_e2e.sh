@@ -15,13 +15,8 @@ program=${1:?usage: desktop_e2e.sh PROGRAM DIALOG_PROBE OUTPUT_DIR}
 probe=${2:?usage: desktop_e2e.sh PROGRAM DIALOG_PROBE OUTPUT_DIR}
 out=${3:?usage: desktop_e2e.sh PROGRAM DIALOG_PROBE OUTPUT_DIR}
 
-skip() { echo "SKIPPED: $*"; exit 77; }
-for tool in Xvfb xdotool import python3; do
-  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/bootstrap installs it)"
-done
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-[ -x "$wine" ] && [ -x "$server" ] || skip "Wine is not installed"
+. "$(dirname "$0")/../../../support/wine_desktop.sh"
+wine_desktop_require import python3
 for f in "$program" "$probe"; do [ -f "$f" ] || { echo "FAILED: no program at $f"; exit 1; }; done
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 probe=$(cd "$(dirname "$probe")" && pwd)/$(basename "$probe")
@@ -30,34 +25,9 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 rm -f "$out"/*.png "$out"/*.log
 build=$(cd "$(dirname "$program")" && pwd)
-export WINEPREFIX=$build/wineprefix-desktop-e2e WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-xvfb_pid= program_pid= http_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$http_pid" ] && kill "$http_pid" 2>/dev/null
-  "$server" -k </dev/null >/dev/null 2>&1
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  return 0
-}
-trap cleanup EXIT
-
-display=
-for n in $(seq 141 190); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=$n; break; }
-done
-[ -n "$display" ] || { echo "FAILED: no free X display"; exit 1; }
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=:$display
-for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getmouselocation >/dev/null 2>&1 || { echo "FAILED: Xvfb did not start"; exit 1; }
-
-"$server" -p </dev/null >/dev/null 2>&1
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "booting the Wine prefix (first run only)"
-  "$wine" wineboot -i </dev/null >/dev/null 2>&1
-fi
+http_pid=
+wine_desktop_extra_cleanup() { [ -n "$http_pid" ] && kill "$http_pid" 2>/dev/null; return 0; }
+wine_desktop_start "$build/wineprefix-desktop-e2e" "$out/xvfb.log"
 
 # The update file is served from a folder of this test by a server on a free loopback port.
 site=$out/site

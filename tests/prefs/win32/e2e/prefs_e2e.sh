@@ -14,13 +14,8 @@ program=${1:?usage: prefs_e2e.sh PROGRAM OUTPUT_DIR}
 out=${2:?usage: prefs_e2e.sh PROGRAM OUTPUT_DIR}
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 
-skip() { echo "SKIPPED: $*"; exit 77; }
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null 2>&1 || skip "$tool is not installed (scripts/bootstrap installs it)"
-done
-wine=$(command -v wine64 || echo /usr/lib/wine/wine64)
-server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
-[ -x "$wine" ] && [ -x "$server" ] || skip "Wine is not installed"
+. "$(dirname "$0")/../../../support/wine_desktop.sh"
+wine_desktop_require import convert
 [ -f "$program" ] || { echo "FAILED: no program at $program"; exit 1; }
 
 mkdir -p "$out"
@@ -28,34 +23,7 @@ out=$(cd "$out" && pwd)
 rm -f "$out"/prefs-*.png "$out"/prefs-screen.txt* "$out"/prefs-dialog.txt* "$out"/prefs-program.log
 build=$(cd "$(dirname "$program")" && pwd)
 # A prefix of its own, so that this test never meets another test's server or settings.
-export WINEPREFIX=$build/wineprefix-prefs-e2e WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
-xvfb_pid=
-program_pid=
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  "$server" -k </dev/null >/dev/null 2>&1
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  return 0
-}
-trap cleanup EXIT
-
-display=
-for n in $(seq 141 190); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=$n; break; }
-done
-[ -n "$display" ] || { echo "FAILED: no free X display"; exit 1; }
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp </dev/null >"$out/prefs-xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=:$display
-for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
-xdotool getmouselocation >/dev/null 2>&1 || { echo "FAILED: Xvfb did not start"; exit 1; }
-
-"$server" -p </dev/null >/dev/null 2>&1
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "booting the Wine prefix (first run only)"
-  "$wine" wineboot -i </dev/null >/dev/null 2>&1
-fi
+wine_desktop_start "$build/wineprefix-prefs-e2e" "$out/prefs-xvfb.log"
 
 key='HKCU\Software\Orvane'
 "$wine" reg delete "$key" /f </dev/null >/dev/null 2>&1
