@@ -99,6 +99,10 @@ class LineParser {
     shortTab_ = (carry & kCarryShortTab) != 0;
     RestoreCarry(carry);
   }
+  // True when, in counting mode, a line feed byte leaves the parser in the same state whatever
+  // came before it, so that a parse may start right after any line feed (with Reset(0) and that
+  // line feed fed first) and give the lines a parse from the beginning gives from there on.
+  virtual bool RestartsAfterLineFeed() const { return false; }
   // False when every carry of this parser is 0, so that any continued line restarts with 0.
   virtual bool CarriesState() const { return wordWrap_; }
   // Carry bit of a line whose first word was ended by a tab that, at the end of the line

@@ -207,6 +207,7 @@ ScannerThread::ScanOutcome ScannerThread::ScanBlocks(std::uint64_t startOffset) 
     writeHive_ = false;
     return ScanOutcome::kBeyondEnd;
   }
+  if (SplitsRange(startOffset, size)) return ScanSegments(startOffset, size);
 
   // The bytes come from a reader of their own, in large runs (several in flight when the
   // system cache is bypassed); the clone's block cache is not involved.

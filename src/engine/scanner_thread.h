@@ -8,6 +8,13 @@
 // finished line's seek point is stored before the count is raised past that line, so a reader
 // never sees a line whose chunk cannot be parsed.
 //
+// Segments: with a parser whose state a line feed resets (LineParser::RestartsAfterLineFeed)
+// and a long enough range, the range is cut into segments that this thread and helper threads
+// parse at once (scanner_segments.cpp). A segment's lines start after the first line feed at or
+// past its nominal start and run to the first one past its nominal end, so the lines are exactly
+// those of one parse from the start; segments parsed ahead of their turn are kept in a compact
+// form until the ones before them are published. This thread alone publishes, in file order.
+//
 // End: whatever way Run ends (finished, aborted, clone not opened, no start offset, bytes
 // that cannot be read), its last act is to mark the database complete, after the callback. A
 // scan that could not read the file reports callback(false), records the failure in the
@@ -24,6 +31,15 @@
 namespace orvane::engine {
 
 class SequentialReader;
+
+// How the scan cuts a long range into segments (see above); for tests, which make segments
+// small and ask for a helper even on one processor.
+struct ScanSegmenting {
+  std::uint32_t segmentBytes = 8u << 20;  // nominal segment length; ranges under two stay whole
+  std::uint32_t helpers = 0;              // helper threads; 0: one per further processor, up to 3
+};
+// Applies to scans that start afterwards; ScanSegmenting{} restores the defaults.
+void SetScanSegmenting(const ScanSegmenting& segmenting);
 
 class ScannerThread : public WorkerThread {
  public:
@@ -47,6 +63,10 @@ class ScannerThread : public WorkerThread {
   void Scan();
   // The read-parse-publish loop from startOffset (the first byte of startLine_).
   ScanOutcome ScanBlocks(std::uint64_t startOffset);
+  // Whether ScanBlocks hands [startOffset, size) to ScanSegments.
+  bool SplitsRange(std::uint64_t startOffset, std::uint64_t size) const;
+  // ScanBlocks over segments parsed by several threads; size is where the scan ends.
+  ScanOutcome ScanSegments(std::uint64_t startOffset, std::uint64_t size);
   // The outcome of a reader that stopped before the end of its range.
   ScanOutcome ReadFailure(const SequentialReader& reader);
   // ok false: the file could not be read; osError is the system's reason (0 when none).
@@ -68,7 +88,7 @@ class ScannerThread : public WorkerThread {
   void* userData_;
   std::uint64_t sizeLimit_;
   std::uint64_t scannedBytes_ = 0;
-  std::uint32_t readError_ = 0;     // system error of the block that ended the scan (kFailed)  // where the published lines end, once the end is reached
+  std::uint32_t readError_ = 0;     // system error of the block that ended the scan (kFailed)
 };
 
 }  // namespace orvane::engine

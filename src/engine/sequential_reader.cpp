@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/async_read.h"
+#include "platform/file_residency.h"
 #include "platform/types.h"
 
 namespace orvane::engine {
@@ -24,6 +25,22 @@ std::uint8_t* AllocateRunBuffer(std::uint32_t size) {
 void FreeRunBuffer(std::uint8_t* buffer) { ::operator delete(buffer, std::align_val_t{kAlign}); }
 }  // namespace
 
+RunBufferPool::~RunBufferPool() {
+  for (const auto& spare : spare_) FreeRunBuffer(spare.first);
+}
+
+std::uint8_t* RunBufferPool::Take(std::uint32_t size) {
+  for (std::size_t i = 0; i < spare_.size(); ++i) {
+    if (spare_[i].second < size) continue;
+    std::uint8_t* buffer = spare_[i].first;
+    spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(i));
+    return buffer;
+  }
+  return AllocateRunBuffer(size);
+}
+
+void RunBufferPool::Give(std::uint8_t* buffer, std::uint32_t size) { spare_.emplace_back(buffer, size); }
+
 // One read: length bytes of the file from offset into buffer. A run is pending from its start
 // until its completion has run (done).
 struct SequentialReader::Run {
@@ -38,7 +55,7 @@ struct SequentialReader::Run {
 
 SequentialReader::SequentialReader(const std::string& fileName, std::uint64_t begin,
                                    std::uint64_t end, const SequentialReaderOptions& options)
-    : begin_(begin), end_(std::max(begin, end)), position_(begin), nextReadOffset_(begin) {
+    : begin_(begin), end_(std::max(begin, end)), position_(begin), nextReadOffset_(begin), pool_(options.pool) {
   platform::OpenFlags flags;
   flags.sequential = true;
   flags.noBuffering = options.bypassCache;
@@ -73,7 +90,10 @@ SequentialReader::~SequentialReader() {
   // Buffers of reads in flight are the system's until their completions have run.
   for (auto& run : runs_) {
     while (run->pending && !run->done) platform::RunCompletions(kCompletionWaitMs);
-    if (run->buffer) FreeRunBuffer(run->buffer);
+    if (run->buffer && pool_)
+      pool_->Give(run->buffer, runBytes_);
+    else if (run->buffer)
+      FreeRunBuffer(run->buffer);
   }
 }
 
@@ -102,7 +122,7 @@ void SequentialReader::ReadRunNow(Run& run) {
 
 bool SequentialReader::StartRun(Run& run) {
   if (nextReadOffset_ >= end_) return false;
-  if (!run.buffer) run.buffer = AllocateRunBuffer(runBytes_);
+  if (!run.buffer) run.buffer = pool_ ? pool_->Take(runBytes_) : AllocateRunBuffer(runBytes_);
   run.offset = nextReadOffset_;
   run.length = NextRunLength();
   run.got = run.osError = 0;
@@ -246,6 +266,10 @@ std::unique_ptr<SequentialReader> OpenSequentialReader(BlockFile& file, std::uin
                                                        std::uint64_t end,
                                                        SequentialReaderOptions options) {
   options.bypassCache = file.BypassesSystemCache();
+  // A range the system already caches is read through the cache: that evicts nothing, and its
+  // bytes are copied from memory where a direct read would fetch them from the disk again.
+  if (options.bypassCache && end > begin && platform::RangeInSystemCache(file.GetHandle(), begin, end - begin))
+    options.bypassCache = false;
   if (!file.PrefetchAllowed()) options.runsInFlight = 1;  // no read-ahead of any kind
   auto reader = std::make_unique<SequentialReader>(file.FileName(), begin, end, options);
   if (ReadFaultHook hook = file.GetReadFaultHook()) {

@@ -32,6 +32,23 @@
 
 namespace orvane::engine {
 
+// Run buffers kept from one reader to the next, so that a thread that reads many ranges in turn
+// does not allocate (and the system does not map afresh) a buffer for every one. Used by one
+// thread at a time; it must outlive the readers that use it.
+class RunBufferPool {
+ public:
+  RunBufferPool() = default;
+  ~RunBufferPool();
+  RunBufferPool(const RunBufferPool&) = delete;
+  RunBufferPool& operator=(const RunBufferPool&) = delete;
+  // A buffer of at least size bytes, aligned for direct reads.
+  std::uint8_t* Take(std::uint32_t size);
+  void Give(std::uint8_t* buffer, std::uint32_t size);
+
+ private:
+  std::vector<std::pair<std::uint8_t*, std::uint32_t>> spare_;
+};
+
 struct SequentialReaderOptions {
   // Bytes per read once the reader is under way (rounded up to the direct-I/O alignment). The
   // first runs are smaller (64 KiB, doubling), so the start of the range arrives early.
@@ -41,6 +58,8 @@ struct SequentialReaderOptions {
   std::uint32_t runsInFlight = 4;
   // Open with the system cache bypassed where the file system allows it.
   bool bypassCache = false;
+  // Where run buffers come from and go back to; null: the reader allocates its own.
+  RunBufferPool* pool = nullptr;
 };
 
 // A piece of the range: size bytes of the file from offset, at data. Valid until the next call
@@ -140,10 +159,11 @@ class SequentialReader {
   std::uint32_t osError_ = 0;
   RunFaultHook faultHook_;
   std::uint32_t hookPiece_ = 0;
+  RunBufferPool* pool_ = nullptr;
 };
 
 // A reader of [begin, end) of the file that `file` has open, opened the same way (the system
-// cache bypassed when `file` bypasses it) and sharing its read fault hook, which is asked about
+// cache bypassed when `file` bypasses it, unless the whole range is in the system cache) and sharing its read fault hook, which is asked about
 // each block before its bytes are handed out, as a synchronous block read would ask it.
 // options.bypassCache is taken from `file`, and a file that may not prefetch gets no
 // read-ahead (runsInFlight 1).

@@ -12,6 +12,8 @@ class TextParser final : public LineParser {
   bool IsWide() const override { return false; }
   std::unique_ptr<LineParser> Clone() const override;
   void PutByteRaw(std::uint8_t byte) override { Handle(byte); }
+  // Without word wrap a line feed ends the line and nothing else carries over.
+  bool RestartsAfterLineFeed() const override { return !WordWrap(); }
   // In counting mode, runs of ordinary bytes are counted in bulk between the control bytes (or,
   // with word wrap, the word breaks) found a 64-byte block at a time; in storing mode without
   // word wrap they are copied in bulk the same way (the line database parses whole chunks).

@@ -25,6 +25,7 @@
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
 #include "engine/line_access.h"
+#include "engine/scanner_thread.h"
 #include "line_db_support.h"
 #include "parser_test_util.h"
 #include "platform/clock.h"
@@ -363,7 +364,7 @@ std::uint32_t TortureSeed() {
   return text ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)) : 20261216u;
 }
 
-TEST(FileTortureTest, TailedFileChangingInEveryWayReadsBackAsItsBytes) {
+void TortureRounds(int rounds, int leastChanges) {
   const std::uint32_t seed = TortureSeed();
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set ORVANE_TORTURE_SEED to repeat another)");
   const bool canRotate = CanRenameOpenFiles();
@@ -371,9 +372,9 @@ TEST(FileTortureTest, TailedFileChangingInEveryWayReadsBackAsItsBytes) {
   Torture torture(seed, canRotate);
   std::mt19937& rng = torture.Rng();
 
-  constexpr int kRounds = 250;
+  const int kRounds = rounds;
   int changes = 0;
-  for (int round = 0; round < kRounds && !HasFatalFailure();) {
+  for (int round = 0; round < kRounds && !::testing::Test::HasFatalFailure();) {
     // A database as the viewer builds one: small chunks and cache, so that chunks are parsed
     // again all the time, and a short maximum line length, with or without word wrap.
     // Any of the parser kinds (text, binary, UTF-16, coloured text): a rescan must restart
@@ -404,11 +405,23 @@ TEST(FileTortureTest, TailedFileChangingInEveryWayReadsBackAsItsBytes) {
       changes += roundChanges;
       SCOPED_TRACE("changes of the round: " + log);
       torture.CheckQuiescent(*t.db, *t.parser);
-      if (HasFatalFailure()) return;
+      if (::testing::Test::HasFatalFailure()) return;
     }
     torture.Reopened();
   }
-  EXPECT_GE(changes, 500);
+  EXPECT_GE(changes, leastChanges);
+}
+
+TEST(FileTortureTest, TailedFileChangingInEveryWayReadsBackAsItsBytes) { TortureRounds(250, 500); }
+
+// The same with scans cut into segments of a few hundred bytes that helper threads read while
+// the file changes: each segment's ends are found by two threads at different times.
+TEST(FileTortureTest, SegmentedScansOfAChangingFile) {
+  struct Segmenting {
+    Segmenting() { SetScanSegmenting({300, 2}); }
+    ~Segmenting() { SetScanSegmenting({}); }
+  } segmenting;
+  TortureRounds(150, 300);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "line_db_support.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
 #include "engine/parser_registry.h"
 #include "platform/clock.h"
 
@@ -64,6 +68,22 @@ TextDb MakeTextDb(const std::string& path, std::uint16_t maxLineLength, std::uin
   t.db = std::make_unique<CFileLinesDB>(t.file.get(), *t.parser, maxLineLength, chunkShift,
                                         cacheChunks, 8);
   return t;
+}
+
+void ExpectAllLinesMatch(CFileLinesDB& db, const LineParser& parser, const std::string& bytes) {
+  const ReferenceLines ref = ParseReference(parser, bytes);
+  ASSERT_EQ(db.GetLineCount(), ref.lines.size());
+  std::uint32_t widest = 0;
+  for (std::size_t i = 0; i < ref.lines.size(); ++i) {
+    widest = std::max<std::uint32_t>(widest, ref.lines[i].length);
+    LineRecord* record = nullptr;
+    ASSERT_TRUE(db.GetLine(i, &record)) << i;
+    ASSERT_EQ(*record, ref.lines[i]) << "line " << i;
+    std::uint64_t offset = 0;
+    ASSERT_TRUE(db.LineToOffset(i, &offset));
+    ASSERT_EQ(offset, ref.offsets[i]) << "line " << i;
+  }
+  EXPECT_EQ(db.GetWidestLine(), std::min<std::uint32_t>(widest, 0xFFFF));
 }
 
 }  // namespace orvane::engine

@@ -27,6 +27,10 @@ struct ReferenceLines {
 };
 ReferenceLines ParseReference(const LineParser& prototype, std::string_view bytes);
 
+// Expects the database's lines, their offsets and its widest line to be those of a reference
+// parse of bytes (gtest assertions; check HasFatalFailure after).
+void ExpectAllLinesMatch(CFileLinesDB& db, const LineParser& parser, const std::string& bytes);
+
 // A text of display lines as a std::string of their low bytes (for readable failures).
 std::string TextOf(const LineRecord& record);
 

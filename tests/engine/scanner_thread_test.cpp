@@ -30,19 +30,6 @@ std::string LogText(std::size_t lines, unsigned seed) {
   return s;
 }
 
-void ExpectAllLinesMatch(CFileLinesDB& db, const LineParser& parser, const std::string& bytes) {
-  ReferenceLines ref = ParseReference(parser, bytes);
-  ASSERT_EQ(db.GetLineCount(), ref.lines.size());
-  for (std::size_t i = 0; i < ref.lines.size(); ++i) {
-    LineRecord* record = nullptr;
-    ASSERT_TRUE(db.GetLine(i, &record)) << i;
-    ASSERT_EQ(*record, ref.lines[i]) << "line " << i;
-    std::uint64_t offset = 0;
-    ASSERT_TRUE(db.LineToOffset(i, &offset));
-    ASSERT_EQ(offset, ref.offsets[i]) << "line " << i;
-  }
-}
-
 // Lines below the published count can be read while the scan runs, and read back the same
 // once it has ended. Run under TSan this also checks the publishing hand-over.
 TEST(ScannerThreadTest, LinesReadDuringTheScanStayTheSame) {

@@ -1,0 +1,143 @@
+// The scan of a range cut into segments that several threads parse: the same lines, offsets and
+// widest line as one parse from the start, wherever the cuts fall, and the same ending when a
+// read stops or fails inside a later segment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+
+#include "engine/scanner_thread.h"
+#include "line_db_support.h"
+#include "support/temp_dir.h"
+
+namespace orvane::engine {
+namespace {
+
+using test::TempDir;
+
+// Segments of a few bytes and helpers even on one processor, for one test.
+class SegmentedScan : public ::testing::Test {
+ protected:
+  void TearDown() override { SetScanSegmenting({}); }
+};
+
+struct Callback {
+  int calls = 0;
+  bool ok = false;
+  static void Record(bool ok, void* self) {
+    auto* log = static_cast<Callback*>(self);
+    ++log->calls;
+    log->ok = ok;
+  }
+};
+
+std::string Words(std::mt19937& rng, std::size_t lines) {
+  std::string s;
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::uint32_t shape = rng() % 10;
+    const std::size_t length = shape == 0 ? 0 : shape == 1 ? 200 + rng() % 400 : rng() % 40;
+    for (std::size_t k = 0; k < length; ++k) {
+      const std::uint32_t r = rng() % 30;
+      s.push_back(r == 0 ? '\t' : r == 1 ? '\r' : r == 2 ? '\0' : static_cast<char>('a' + r % 26));
+    }
+    s += rng() % 4 == 0 ? "\r\n" : "\n";
+  }
+  return s;
+}
+
+TEST_F(SegmentedScan, GivesTheLinesOfOneParseWhereverTheCutsFall) {
+  std::mt19937 rng(11);
+  const std::string text = Words(rng, 400);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"mixed lines", text},
+      {"no line feed at the end", text + "an unfinished line"},
+      // Bytes that make no character after the last line feed join the line before it.
+      {"NUL and CR after the last line", text + std::string(300, '\0') + "\r\r"},
+      {"nothing but NUL and CR after the first line", "one\n" + std::string(5000, '\0')},
+      // A line far longer than a segment (and than the line length): the segments it covers
+      // have no line of their own.
+      {"a long line across segments", "head\n" + std::string(9000, 'x') + "\n" + text.substr(0, 3000)},
+      {"no line feed at all", std::string(7000, 'y')},
+      {"only line feeds", std::string(3000, '\n')},
+      {"LF CR line ends", [] {
+         std::string s;
+         for (int i = 0; i < 300; ++i) s += "line " + std::to_string(i) + "\n\r";
+         return s;
+       }()},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.Write("seg", c.bytes);
+    for (const std::uint32_t segmentBytes : {1u, 7u, 64u, 1000u}) {
+      for (const std::uint16_t maxLength : {std::uint16_t{30}, std::uint16_t{32766}}) {
+        SCOPED_TRACE(std::string(c.name) + ", segments of " + std::to_string(segmentBytes) + ", line length " +
+                     std::to_string(maxLength));
+        SetScanSegmenting({segmentBytes, 1 + segmentBytes % 2});
+        TextDb t = MakeTextDb(path, maxLength, 3, 4, 12);
+        WaitComplete(*t.db);
+        EXPECT_FALSE(t.db->ScanFailed());
+        ExpectAllLinesMatch(*t.db, *t.parser, c.bytes);
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// A tail rescan starts at a line inside a long line (a continued one, restarted with its carry)
+// and goes on in segments over the appended bytes.
+TEST_F(SegmentedScan, TailRescanOverAppendedBytes) {
+  std::mt19937 rng(12);
+  std::string bytes = Words(rng, 300);
+  TempDir dir;
+  const std::string path = dir.Write("grow", bytes);
+  SetScanSegmenting({50, 2});
+  TextDb t = MakeTextDb(path, 30, 3, 4, 12);
+  WaitComplete(*t.db);
+  const std::uint64_t before = t.db->GetLineCount();
+  const std::string more = std::string(100, 'z') + "\n" + Words(rng, 200);
+  dir.Append("grow", more);
+  bytes += more;
+  Callback log;
+  ASSERT_TRUE(t.db->Rescan(before - 7, &Callback::Record, &log));
+  WaitComplete(*t.db);
+  EXPECT_TRUE(log.ok);
+  ExpectAllLinesMatch(*t.db, *t.parser, bytes);
+}
+
+// A read that fails in a later segment fails the scan with its error; one that comes back short
+// (the file ends earlier now) publishes the lines before it and nothing after.
+TEST_F(SegmentedScan, ReadFaultsInALaterSegmentEndTheScanThere) {
+  std::mt19937 rng(13);
+  const std::string bytes = Words(rng, 2000);
+  TempDir dir;
+  const std::string path = dir.Write("faults", bytes);
+  SetScanSegmenting({4096, 2});
+  const ReferenceLines ref = ParseReference(*MakeTextParser(), bytes);
+  for (const bool fail : {true, false}) {
+    SCOPED_TRACE(fail ? "failed read" : "short read");
+    TextDb t = MakeTextDb(path, 32766, 3, 4, 12);
+    WaitComplete(*t.db);
+    t.file->SetReadFaultHook([fail](std::uint64_t block, ReadStage) {
+      if (block != 6) return ReadFault{};
+      return fail ? ReadFault{ReadFault::Fail, 23, 0} : ReadFault{ReadFault::Short, 0, 100};
+    });
+    Callback log;
+    ASSERT_TRUE(t.db->Rescan(0, &Callback::Record, &log));
+    WaitComplete(*t.db);
+    EXPECT_EQ(log.ok, !fail);
+    EXPECT_EQ(t.db->ScanFailed(), fail);
+    // Every line that ends before the fault is there, and none past it.
+    const std::uint64_t readEnd = 6 * 4096 + (fail ? 0 : 100);
+    std::uint64_t whole = 0;
+    while (whole < ref.lines.size() && ref.offsets[whole] + ref.lines[whole].byteLength <= readEnd) ++whole;
+    EXPECT_EQ(t.db->GetLineCount(), whole);
+  }
+}
+
+}  // namespace
+}  // namespace orvane::engine
