@@ -83,7 +83,7 @@ class LineCode {
   }
   void Grow() {
     const std::size_t capacity = std::max<std::size_t>(4096, capacity_ * 2);
-    auto grown = std::make_unique<std::uint8_t[]>(capacity);
+    std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
     if (size_) std::memcpy(grown.get(), data_.get(), size_);
     data_ = std::move(grown);
     capacity_ = capacity;

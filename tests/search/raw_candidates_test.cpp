@@ -545,7 +545,8 @@ TEST_F(RawCandidatesTest, AnotherFileUnderTheViewedFilesNameIsNotRead) {
 }
 
 // Every vector unit finds the first candidate a byte-by-byte reading finds: needles with and
-// without case partners, drop bytes before line feeds, candidates at the ends of the buffer.
+// without case partners, drop bytes before line feeds, candidates at the ends of the buffer,
+// buffers of several steps of the two-block loops.
 TEST_F(RawCandidatesTest, VectorUnitsFindWhatAPlainReadingFinds) {
   const std::uint8_t alphabet[] = {'a', 'A', 'b', 'B', '\r', 0, '\n', 'x', 0xC4, 0xE4};
   std::mt19937 rng(99);
@@ -561,8 +562,11 @@ TEST_F(RawCandidatesTest, VectorUnitsFindWhatAPlainReadingFinds) {
       }
       plan.needles.push_back(needle);
     }
-    if (rng() % 2) plan.drop[13] = plan.drop[0] = true;
-    std::vector<std::uint8_t> data(rng() % 200);
+    // No drop byte, one or two (the one-needle loop is built for each count).
+    const std::uint32_t drops = rng() % 3;
+    plan.drop[13] = drops > 0;
+    plan.drop[0] = drops > 1;
+    std::vector<std::uint8_t> data(rng() % 400);
     for (std::uint8_t& c : data) c = rng() % 4 == 0 ? pick() : static_cast<std::uint8_t>('0' + rng() % 10);
     const std::size_t n = data.size();
     const std::size_t limit = n - (n > 0 ? rng() % (n / 4 + 1) : 0);
