@@ -122,7 +122,9 @@ class SegmentParser {
   template <typename AfterSlice>
   void Parse(ScanSegment& seg, bool first, AfterSlice afterSlice) {
     SequentialReaderOptions options;
-    options.runsInFlight = 1;  // the other threads keep the processors busy; no read-ahead thread
+    // Cached: the other threads keep the processors busy, no read-ahead thread. Uncached: the
+    // usual asynchronous reads in flight, which need no thread.
+    options.cachedRunsInFlight = 1;
     options.pool = &buffers_;
     std::unique_ptr<SequentialReader> reader = OpenSequentialReader(file_, seg.from, seg.to, options);
     if (reader->GetStatus() == SequentialReader::Status::kOpenFailed) return Stop(seg, *reader);

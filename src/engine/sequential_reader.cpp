@@ -72,7 +72,9 @@ SequentialReader::SequentialReader(const std::string& fileName, std::uint64_t be
   // Runs start on the alignment (direct transfers must; cached ones copy whole pages); the
   // first span skips the bytes before begin.
   nextReadOffset_ = begin_ / kAlign * kAlign;
-  const std::size_t runs = std::max<std::uint32_t>(1, options.runsInFlight);
+  const std::uint32_t inFlight =
+      bypassesCache_ || options.cachedRunsInFlight == 0 ? options.runsInFlight : options.cachedRunsInFlight;
+  const std::size_t runs = std::max<std::uint32_t>(1, inFlight);
   if (runs > 1) mode_ = bypassesCache_ ? Mode::kAsynchronous : Mode::kReadAheadThread;
   // Buffers are allocated when their first run starts: a short range takes few.
   for (std::size_t i = 0; i < runs; ++i) runs_.push_back(std::make_unique<Run>());
@@ -270,7 +272,7 @@ std::unique_ptr<SequentialReader> OpenSequentialReader(BlockFile& file, std::uin
   // bytes are copied from memory where a direct read would fetch them from the disk again.
   if (options.bypassCache && end > begin && platform::RangeInSystemCache(file.GetHandle(), begin, end - begin))
     options.bypassCache = false;
-  if (!file.PrefetchAllowed()) options.runsInFlight = 1;  // no read-ahead of any kind
+  if (!file.PrefetchAllowed()) options.runsInFlight = options.cachedRunsInFlight = 1;  // no read-ahead
   auto reader = std::make_unique<SequentialReader>(file.FileName(), begin, end, options);
   if (ReadFaultHook hook = file.GetReadFaultHook()) {
     // Asked block by block, as the block reader asks, so that a fault (or a hook that waits)

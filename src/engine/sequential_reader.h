@@ -56,6 +56,9 @@ struct SequentialReaderOptions {
   // Runs read ahead of the one being consumed, plus one: asynchronous reads when the system
   // cache is bypassed, else a read-ahead thread's (1: one synchronous read at a time).
   std::uint32_t runsInFlight = 4;
+  // The same for a reader that turns out to read through the system cache; 0: runsInFlight.
+  // (A caller whose other threads keep the processors busy has no use for a read-ahead thread.)
+  std::uint32_t cachedRunsInFlight = 0;
   // Open with the system cache bypassed where the file system allows it.
   bool bypassCache = false;
   // Where run buffers come from and go back to; null: the reader allocates its own.
