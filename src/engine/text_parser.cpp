@@ -2,7 +2,34 @@
 
 #include "engine/byte_scan.h"
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ORVANE_TEXT_AVX2 1
+#endif
+
 namespace orvane::engine {
+
+#if defined(ORVANE_TEXT_AVX2)
+namespace {
+// TextControlCandidates with 32-byte registers: the same bits (every byte up to 13).
+__attribute__((target("avx2"))) inline std::uint64_t TextControlCandidatesWide(const std::uint8_t* p) {
+  const __m256i limit = _mm256_set1_epi8(13);
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(a, limit), a)));
+  const auto high = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(b, limit), b)));
+  return low | static_cast<std::uint64_t>(high) << 32;
+}
+
+bool HasWideVectors() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+}  // namespace
+#endif
 
 std::unique_ptr<LineParser> TextParser::Clone() const {
   return std::make_unique<TextParser>(Options(), GetIndex());
@@ -24,8 +51,9 @@ void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
 }
 
 // Ordinary bytes between control bytes are counted as one run; a run may span blocks.
-void TextParser::CountLines(const std::uint8_t* data, std::size_t count) {
-  SplitAtStops<TextControlCandidates, IsTextControl>(
+template <std::uint64_t (*Candidates)(const std::uint8_t*)>
+void TextParser::CountLinesWith(const std::uint8_t* data, std::size_t count) {
+  SplitAtStops<Candidates, IsTextControl>(
       data, count, [this](const std::uint8_t* p, std::size_t n) { CountRun(p, n); },
       [this](const std::uint8_t* at) {
         ++currentBytes_;
@@ -42,6 +70,26 @@ void TextParser::CountLines(const std::uint8_t* data, std::size_t count) {
       },
       [this](const std::uint8_t* block) { SkipNoCharacterBlock(block); });
 }
+
+void TextParser::CountLines(const std::uint8_t* data, std::size_t count) {
+#if defined(ORVANE_TEXT_AVX2)
+  if (HasWideVectors()) return CountLinesWide(data, count);
+#endif
+  CountLinesWith<TextControlCandidates>(data, count);
+}
+
+#if defined(ORVANE_TEXT_AVX2)
+// Compiled for the wider unit; flatten inlines the split and its handlers here, where the
+// wide candidates can be inlined too.
+__attribute__((target("avx2"), flatten)) void TextParser::CountLinesWide(const std::uint8_t* data,
+                                                                          std::size_t count) {
+  CountLinesWith<TextControlCandidatesWide>(data, count);
+}
+#else
+void TextParser::CountLinesWide(const std::uint8_t* data, std::size_t count) {
+  CountLinesWith<TextControlCandidates>(data, count);
+}
+#endif
 
 // Storing mode: ordinary bytes between control bytes are copied as one run; each control byte
 // goes through the reference handler.

@@ -21,6 +21,10 @@ class TextParser final : public LineParser {
 
  private:
   void CountLines(const std::uint8_t* data, std::size_t count);
+  template <std::uint64_t (*Candidates)(const std::uint8_t*)>
+  void CountLinesWith(const std::uint8_t* data, std::size_t count);
+  // CountLines with the control bytes found 32 bytes per instruction, on processors that can.
+  void CountLinesWide(const std::uint8_t* data, std::size_t count);
   void StoreLines(const std::uint8_t* data, std::size_t count);
   void CountWords(const std::uint8_t* data, std::size_t count);
   // 64 NUL or CR bytes: what handling them one at a time does, they only add to the bytes
