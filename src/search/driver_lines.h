@@ -7,6 +7,10 @@
 
 #include "search/search_driver.h"
 
+namespace orvane::search {
+class CSearchRegex;
+}
+
 namespace orvane::search::detail {
 
 inline constexpr std::uint64_t kNoCap = std::numeric_limits<std::uint64_t>::max();
@@ -33,6 +37,9 @@ class GiveWayProbe {
   GiveWayProbe& operator=(const GiveWayProbe&) = delete;
   // Throws StepGivesWay when a probe is alive and its host has keys waiting.
   static void Check();
+  // The number of the step running on this thread (a new one for each probe); 0 outside a
+  // step. What a step learnt about a line holds only while it lasts.
+  static std::uint64_t Step();
 };
 
 // How a logical line from `first` (below limit) looked as far as it was walked: its last display
@@ -54,6 +61,14 @@ LineWalk WalkLogicalLine(engine::CFileLinesDB& source, std::uint64_t first, std:
 LogicalLineTest TestLongLine(SearchMatcher& matcher, const std::vector<const KmpPattern*>& patterns,
                              engine::CFileLinesDB& source, std::uint64_t first, std::uint64_t limit,
                              bool narrow, std::uint64_t cap, MatchRanges* ranges);
+
+// TestLongLine for a regular expression that matches in pieces (CSearchRegex::MatchesInPieces):
+// the line is read once in pieces of about LongLineUnits() units and matched with hard partial
+// matching. Held is the text from the earliest match still undecided, which grows (doubling)
+// only while one is: a match that spans N units holds up to about 2N bytes, however long the
+// line. Throws SearchTooComplex when a match runs past PCRE2's limits.
+LogicalLineTest TestLongRegexLine(CSearchRegex& matcher, engine::CFileLinesDB& source, std::uint64_t first,
+                                  std::uint64_t limit, bool narrow, std::uint64_t cap, MatchRanges* ranges);
 
 // TestLogicalLine with the narrowing stopped at display line `cap` (an upward search must not
 // report a line below the one it started from).

@@ -12,6 +12,7 @@ namespace orvane::search::detail {
 namespace {
 
 thread_local SearchHost* probeHost = nullptr;  // the host of the step running on this (the viewer) thread
+thread_local std::uint64_t probeStep = 0, stepsBegun = 0;  // its number, and the last number given
 std::size_t longLineUnits = kLongLineUnits;
 
 constexpr std::uint64_t kNowhere = ~std::uint64_t{0};
@@ -86,12 +87,16 @@ void SetLongLineUnits(std::size_t units) { longLineUnits = std::max<std::size_t>
 
 GiveWayProbe::GiveWayProbe(SearchHost& host) {
   probeHost = &host;
+  probeStep = ++stepsBegun;
   stepFactsValid = false;
 }
 GiveWayProbe::~GiveWayProbe() {
   probeHost = nullptr;
+  probeStep = 0;
   stepFactsValid = false;
 }
+
+std::uint64_t GiveWayProbe::Step() { return probeStep; }
 
 void GiveWayProbe::Check() {
   if (probeHost && probeHost->KeysWaiting()) throw StepGivesWay{};

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "search/driver_lines.h"
+
 namespace orvane::search {
 
 bool RawReader::Open(const std::string& name, const platform::ReadOnlyFile& viewed) {
@@ -37,6 +39,9 @@ RawScan::RawScan(RawReader& reader, const CandidatePlan& plan)
 }
 
 bool RawScan::Load(std::uint64_t offset) {
+  // A run (to a candidate, or to a long line's end) may cross hundreds of megabytes: between
+  // windows the step gives way to waiting keys.
+  detail::GiveWayProbe::Check();
   std::uint32_t got = 0;
   if (!reader_.Read(offset, buffer_, RawReader::kRunBytes, &got)) {
     failed_ = true;

@@ -90,6 +90,8 @@ LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLines
   if (walk.long_) {
     if (const auto patterns = matcher.PiecePatterns())
       return TestLongLine(matcher, *patterns, source, first, limit, narrow, cap, ranges);
+    if (auto* regex = dynamic_cast<CSearchRegex*>(&matcher); regex && regex->MatchesInPieces())
+      return detail::TestLongRegexLine(*regex, source, first, limit, narrow, cap, ranges);
     walk = WalkLogicalLine(source, first, limit, false);  // joined whole below
   }
   const std::uint64_t last = walk.last;

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ struct MatchRange {
 };
 
 using MatchRanges = std::vector<MatchRange>;
+
+// Thrown by a matcher that cannot decide a text within its limits (a regular expression whose
+// backtracking runs past PCRE2's match or depth limit): the search ends with this text in the
+// status line rather than taking the text as not matching.
+inline constexpr const char* kTooComplexText = "Could not search: regular expression too complex";
+struct SearchTooComplex : std::runtime_error {
+  SearchTooComplex() : std::runtime_error(kTooComplexText) {}
+};
 
 class SearchMatcher {
  public:

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include <pcre2posix.h>
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
 
 #include "engine/unicode_width.h"
 
@@ -41,6 +43,18 @@ struct CSearchRegex::Compiled {
   // (one more entry at the end), and the ranges of all of them.
   std::vector<std::size_t> matchAt, matchFirst;
   MatchRanges matchRanges;
+  // PCRE2's own compiled form of the same source and options, for matching in pieces; null
+  // unless the expression is 8-bit and start-independent.
+  pcre2_code* native = nullptr;
+  pcre2_match_data* nativeMatch = nullptr;
+
+  void ReleaseNative() {
+    if (nativeMatch) pcre2_match_data_free(nativeMatch);
+    if (native) pcre2_code_free(native);
+    nativeMatch = nullptr;
+    native = nullptr;
+  }
+  ~Compiled() { ReleaseNative(); }
 };
 
 CSearchRegex::CSearchRegex(bool caseSensitive) : SearchMatcher(caseSensitive), re_(std::make_unique<Compiled>()) {}
@@ -62,6 +76,7 @@ bool CSearchRegex::Compile(const char16_t* pattern) {
   }
   if (re_->compiled) regfree(&re_->regex);
   re_->compiled = false;
+  re_->ReleaseNative();
   re_->utf = utf;
   re_->regex = regex_t{};
   if (regcomp(&re_->regex, narrow.c_str(), (caseSensitive_ ? 0 : REG_ICASE) | (utf ? REG_UTF : 0)) != 0) {
@@ -75,7 +90,43 @@ bool CSearchRegex::Compile(const char16_t* pattern) {
   // The one-pass ranges work on the 8-bit text; in UTF mode the ranges are found per position.
   re_->independent = !utf && StartIndependent(narrow);
   re_->slotCount = std::min(kMatchSlots, re_->regex.re_nsub + 1);
+  if (re_->independent) {
+    // The options regcomp gives PCRE2 for these flags; no JIT, as regexec runs without it, so
+    // that the limits count alike on both ways.
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    re_->native = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(narrow.data()), narrow.size(),
+                                caseSensitive_ ? 0u : PCRE2_CASELESS, &error, &offset, nullptr);
+    if (re_->native) re_->nativeMatch = pcre2_match_data_create(static_cast<std::uint32_t>(re_->slotCount), nullptr);
+    if (!re_->nativeMatch) re_->ReleaseNative();
+  }
   return true;
+}
+
+bool CSearchRegex::MatchesInPieces() const { return re_->compiled && re_->native != nullptr; }
+
+CSearchRegex::PieceMatch CSearchRegex::FindInPiece(const char* data, std::size_t n, std::size_t from, bool final,
+                                                   std::size_t* start, MatchRanges* found) {
+  const int rc = pcre2_match(re_->native, reinterpret_cast<PCRE2_SPTR>(data), n, from,
+                             final ? 0u : PCRE2_PARTIAL_HARD, re_->nativeMatch, nullptr);
+  if (rc == PCRE2_ERROR_NOMATCH) return PieceMatch::kNone;
+  const PCRE2_SIZE* slots = pcre2_get_ovector_pointer(re_->nativeMatch);
+  if (rc == PCRE2_ERROR_PARTIAL) {
+    *start = slots[0];
+    return PieceMatch::kPartial;
+  }
+  if (rc < 0) throw SearchTooComplex();  // a limit (the expression and text are valid)
+  *start = slots[0];
+  if (found) {
+    found->clear();
+    const std::size_t set = rc == 0 ? re_->slotCount : std::min<std::size_t>(static_cast<std::size_t>(rc), re_->slotCount);
+    for (std::size_t i = 0; i < set; ++i) {
+      const PCRE2_SIZE so = slots[2 * i], eo = slots[2 * i + 1];
+      if (so != PCRE2_UNSET && eo > so)
+        found->push_back({static_cast<std::int32_t>(so), static_cast<std::int32_t>(eo - so)});
+    }
+  }
+  return PieceMatch::kFound;
 }
 
 const std::string& CSearchRegex::Source() const {
@@ -153,7 +204,9 @@ bool CSearchRegex::Match(const char16_t* text, std::int32_t length, MatchRanges*
   regmatch_t whole;
   whole.rm_so = 0;
   whole.rm_eo = static_cast<regoff_t>(n);
-  if (regexec(&re_->regex, converted, 0, &whole, REG_STARTEND) != 0) return false;
+  const int rc = regexec(&re_->regex, converted, 0, &whole, REG_STARTEND);
+  if (rc == REG_NOMATCH) return false;
+  if (rc != 0) throw SearchTooComplex();  // a limit, not an answer
   if (ranges) *ranges = FindRanges(text, length);
   return true;
 }
@@ -288,14 +341,18 @@ bool MergeOnto(const MatchRange* first, const MatchRange* end, MatchRanges& stac
 }  // namespace
 
 MatchRanges CSearchRegex::MergedFrom(std::size_t from) {
+  return MergedRanges(re_->matchAt, re_->matchFirst, re_->matchRanges, from);
+}
+
+MatchRanges CSearchRegex::MergedRanges(const std::vector<std::size_t>& at, const std::vector<std::size_t>& firsts,
+                                       const MatchRanges& ranges, std::size_t from) {
   MatchRanges stack, out, popped;
-  const std::vector<std::size_t>& at = re_->matchAt;
   for (std::size_t i = at.size(); i-- > 0 && at[i] >= from;) {
     // Positions lo..at[i] all find this match; each merges it once, as long as that changes
     // anything (merging the same ranges into an unchanged list changes nothing again).
     const std::size_t lo = std::max(i > 0 ? at[i - 1] + 1 : 0, from);
-    const MatchRange* first = re_->matchRanges.data() + re_->matchFirst[i];
-    const MatchRange* end = re_->matchRanges.data() + re_->matchFirst[i + 1];
+    const MatchRange* first = ranges.data() + firsts[i];
+    const MatchRange* end = ranges.data() + firsts[i + 1];
     if (first == end) continue;
     for (std::size_t k = lo; k <= at[i]; ++k)
       if (!MergeOnto(first, end, stack, out, popped)) break;

@@ -5,6 +5,12 @@
 // surrogates as U+FFFD); positions are mapped back to units, a match of a wide character
 // covering its filler too. PCRE2's header stays inside the implementation: its POSIX names
 // clash with the C library's own <regex.h>.
+//
+// A long line is matched in pieces (see long_regex.cpp) through PCRE2's own interface with hard
+// partial matching, compiled from the same source with the same options, for the expressions
+// whose one-pass ranges hold (8-bit, start-independent); others are joined whole. Both run
+// under PCRE2's default match and depth limits: a text that runs past them throws
+// SearchTooComplex instead of counting as not matching.
 #pragma once
 #include <memory>
 #include <string>
@@ -40,6 +46,24 @@ class CSearchRegex : public SearchMatcher {
   // Whether an expression (8-bit) can be told from its text to never look before where its
   // match begins; false when unsure.
   static bool StartIndependent(const std::string& expression);
+
+  // Whether a long line can be matched in pieces (FindInPiece): an 8-bit, start-independent
+  // expression is compiled.
+  bool MatchesInPieces() const;
+  enum class PieceMatch { kNone, kFound, kPartial };
+  // The leftmost match beginning at or after `from` in data[0, n) (text narrowed as Narrow
+  // does), where the text goes on after n unless `final`. kFound: it begins at *start, and
+  // *found (when not null) gets its ranges (whole match, then groups; relative to data, empty
+  // ones left out). kPartial: no match begins before *start, and whether one begins there
+  // depends on text after n. kNone: none begins in [from, n]. Throws SearchTooComplex.
+  PieceMatch FindInPiece(const char* data, std::size_t n, std::size_t from, bool final, std::size_t* start,
+                         MatchRanges* found);
+
+  // The merged ranges of every position from `from` on, given every match that begins at or
+  // after it (at: where each begins, ascending; first: where its ranges begin in `ranges`, with
+  // one more entry at the end), relative to `from`.
+  static MatchRanges MergedRanges(const std::vector<std::size_t>& at, const std::vector<std::size_t>& first,
+                                  const MatchRanges& ranges, std::size_t from);
 
   // Merges the ranges A found at one position into the ranges R found further right; exposed
   // for tests.

@@ -189,9 +189,13 @@ void LoopPass(Viewer& viewer, LoopState& state) {
     viewer::UpdateScrollBars(viewer);
   }
 
+  // Keys read in this pass act first: a search step run now, with their commands (Esc's
+  // CmdCancelSearch) still queued, would not give way to them and could run a long line to
+  // its end before the cancel is seen.
+  const bool keysRead = viewer.console->KeyAvailable();
   while (viewer::KeyStep(viewer)) {
   }
-  if (view.search.searching) viewer::ViewerSearchStep(viewer);
+  if (view.search.searching && !keysRead) viewer::ViewerSearchStep(viewer);
   if (viewer.pendingEnd && ScanComplete(viewer)) {
     viewer.pendingEnd = false;
     // The bars drawn above may still say "(Waiting for file scan to finish)": the End that was

@@ -2,7 +2,8 @@
 // UTF-16LE, bit 2 compile a second pattern over the first), then the pattern up to the first
 // line feed and lines of text after it. Compiling anything never crashes (a failure leaves the
 // message and a matcher that matches nothing); a line that does not match leaves the caller's
-// ranges alone, and the ranges of a line that matches lie inside it, ordered by start.
+// ranges alone, and the ranges of a line that matches lie inside it, ordered by start. A line
+// past PCRE2's limits throws SearchTooComplex, leaving the ranges alone.
 #include <string>
 #include <vector>
 
@@ -28,7 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::u16string& line : lines) {
     const auto n = static_cast<std::int32_t>(line.size());
     orvane::search::MatchRanges ranges{{-1, -1}};
-    const bool matched = matcher.Match(line.c_str(), n, &ranges);
+    bool matched = false;
+    try {
+      matched = matcher.Match(line.c_str(), n, &ranges);
+    } catch (const orvane::search::SearchTooComplex&) {
+      // An expression past PCRE2's limits on this line: no answer, and the ranges untouched.
+      Check(compiled && ranges.size() == 1 && ranges[0].start == -1, "only a compiled expression gives up");
+      continue;
+    }
     if (!compiled) Check(!matched, "a failed compile matches nothing");
     if (!matched) {
       Check(ranges.size() == 1 && ranges[0].start == -1, "a line that does not match leaves the ranges alone");

@@ -16,6 +16,7 @@
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
 #include "engine/parser_registry.h"
+#include "line_db_util.h"
 #include "match_test_util.h"
 #include "platform/clock.h"
 #include "search/candidate_find.h"
@@ -35,39 +36,6 @@ namespace {
 using test::TempDir;
 
 constexpr std::size_t kText = 0, kBinary = 1, kChat = 3, kUtf8 = 4;  // parser registry indices
-
-struct Db {
-  std::unique_ptr<engine::BlockFile> file;
-  std::unique_ptr<engine::CFileLinesDB> db;
-};
-
-Db OpenDb(const std::string& path, std::size_t parserIndex, std::uint16_t maxLineLength, bool wordWrap,
-          std::uint32_t tabSize) {
-  engine::BlockFileSettings settings;
-  settings.blockSizeLog2 = 12;
-  settings.fileCacheSizeKB = 64;
-  settings.allowNonCached = false;
-  Db d;
-  d.file = engine::OpenForViewing(path, settings);
-  engine::ParserOptions options;
-  options.maxLineLength = maxLineLength;
-  options.wordWrap = wordWrap;
-  options.tabSize = tabSize;
-  auto parser = engine::ParserRegistry::Create(parserIndex, options);
-  d.db = std::make_unique<engine::CFileLinesDB>(d.file.get(), *parser, maxLineLength, 2, 4, tabSize);
-  while (!d.db->IsComplete()) platform::SleepMs(1);
-  return d;
-}
-
-struct QuietHost : SearchHost {
-  SearchStepSettings settings;
-  std::vector<std::string> statuses;
-  SearchStepSettings ReadSearchSettings() override { return settings; }
-  void PostRedrawInfo() override {}
-  void PostRedrawText() override {}
-  void PostStatus(const std::string& text) override { statuses.push_back(text); }
-  void BringIntoView(std::uint64_t) override {}
-};
 
 // Every hit of repeated searches down from line 0, then up from the last line.
 struct Trail {

@@ -129,6 +129,16 @@ class SearchDriverTest : public ::testing::Test {
   void Run(TextDb& t, int maxSteps = 1000) {
     for (int i = 0; i < maxSteps && state.searching; ++i) SearchStep(state, *t.db, *t.file, host);
   }
+  // A step taken while keys wait ends at once: the search still runs, from where it was.
+  void StepWithKeysWaitingGivesWay(TextDb& t) {
+    const std::uint64_t next = state.nextSearchLine;
+    host.keysWaiting = true;
+    SearchStep(state, *t.db, *t.file, host);
+    host.keysWaiting = false;
+    EXPECT_TRUE(state.searching);
+    EXPECT_FALSE(state.hitPresent);
+    EXPECT_EQ(state.nextSearchLine, next);
+  }
 
   TempDir dir;
   SearchState state;
@@ -251,17 +261,25 @@ TEST_F(SearchDriverTest, StepInALongLineGivesWayToWaitingKeys) {
     state.searchType = type;
     ClearHit(state);
     Start("NEEDLE");
-    host.keysWaiting = true;
-    SearchStep(state, *t.db, *t.file, host);
-    EXPECT_TRUE(state.searching);
-    EXPECT_FALSE(state.hitPresent);
-    EXPECT_EQ(state.nextSearchLine, 0u);
-    host.keysWaiting = false;
+    StepWithKeysWaitingGivesWay(t);
     Run(t);
     ASSERT_TRUE(state.hitPresent);
     EXPECT_EQ(state.hitLine, 31u);  // "top", then 30 lines of ten x, then the needle
     EXPECT_EQ(state.hitTerms, (MatchRanges{{0, 6}}));
   }
+}
+
+// A step that looks for candidates in the file's bytes gives way between the windows it reads,
+// also where it finds no line to test: here 2 MiB without a line feed or the needle.
+TEST_F(SearchDriverTest, StepReadingTheRawBytesGivesWayToWaitingKeys) {
+  TextDb t = MakeDb(dir.Write("wide", "top\n" + std::string(std::size_t{2} << 20, 'x') + "\nNEEDLE\n"));
+  WaitComplete(*t.db);
+  host.settings.linesPerJob = 1;
+  Start("NEEDLE");
+  StepWithKeysWaitingGivesWay(t);
+  Run(t);
+  ASSERT_TRUE(state.hitPresent);
+  EXPECT_EQ(state.hitLine, t.db->GetLineCount() - 1);
 }
 
 TEST_F(SearchDriverTest, UpwardSearchFromLineZeroFindsLineZeroAgain) {

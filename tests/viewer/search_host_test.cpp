@@ -80,5 +80,23 @@ TEST_F(SearchHostTest, SearchStringThatDoesNotCompileShowsTheError) {
   EXPECT_EQ(viewer.statusMessage, View().search.matcher->ErrorText());
 }
 
+// The keys read in a pass act before the search goes on: Esc cancels a running search without
+// another step running first (in a long line, a step with no key left waiting could run to the
+// line's end).
+TEST_F(SearchHostTest, EscCancelsBeforeAnotherStepRuns) {
+  ASSERT_TRUE(Open(NumberedLines(1000)));
+  WaitForScan();
+  Settle();
+  SetViewerSearchString(viewer, "line 0900");
+  View().search.searching = true;
+  Keys("\x1b\x1b");
+  Pass();  // the key is read: no step now
+  EXPECT_FALSE(View().search.hitPresent);
+  Settle();
+  EXPECT_FALSE(View().search.searching);
+  EXPECT_FALSE(View().search.hitPresent);
+  EXPECT_EQ(View().search.nextSearchLine, 0u);
+}
+
 }  // namespace
 }  // namespace orvane::viewer
