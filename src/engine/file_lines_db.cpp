@@ -105,9 +105,17 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   if (chunk >= seekPoints_.size()) return;
 
   const std::size_t chunkLines = std::size_t{1} << chunkShift_;
-  auto fresh = std::make_unique<LineChunk>();
-  // Room for a whole chunk at the usual granularities; the coarsest ones grow as lines come.
-  fresh->reserve(std::min<std::size_t>(chunkLines, kChunkReserveLines));
+  std::unique_ptr<LineChunk> fresh;
+  if (chunkCache_.Count() >= cacheChunks_) {
+    // A full cache gives up its oldest chunk now, and the new lines go into its records: the
+    // parser takes over their buffers (the room for colour runs), so lines are not allocated
+    // and freed one by one.
+    fresh = TakeChunkNumber(chunkCache_.Oldest());
+  } else {
+    fresh = std::make_unique<LineChunk>();
+    // Room for a whole chunk at the usual granularities; the coarsest ones grow as lines come.
+    fresh->reserve(std::min<std::size_t>(chunkLines, kChunkReserveLines));
+  }
   SeekPoint start;
   std::uint64_t skip = 0;
   ChunkParseStart(chunk, &start, &skip);
@@ -139,7 +147,7 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
         parser_->PopLine(true);
         --skip;
       } else {
-        parser_->TakeLine(fresh->emplace_back());
+        parser_->TakeLine(filled < fresh->size() ? (*fresh)[filled] : fresh->emplace_back());
         ++filled;
       }
     }
@@ -191,6 +199,7 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
 
   if (built) {
     while (chunkCache_.Count() >= cacheChunks_) DropChunkNumber(chunkCache_.Oldest());
+    fresh->resize(filled);   // records a recycled chunk had beyond these go
     fresh->shrink_to_fit();  // a chunk cut short by the end of the file, or a coarse one
     LineChunk* raw = fresh.release();
     chunkCache_.Insert(chunk, raw);
@@ -290,17 +299,19 @@ bool CFileLinesDB::FindLineForOffset(std::uint64_t target, std::uint64_t* line) 
   return false;
 }
 
-void CFileLinesDB::DropChunkNumber(std::uint64_t chunk) {
+std::unique_ptr<CFileLinesDB::LineChunk> CFileLinesDB::TakeChunkNumber(std::uint64_t chunk) {
   LineChunk** entry = chunkCache_.Find(chunk);
-  if (!entry) return;
-  LineChunk* doomed = *entry;
+  if (!entry) return nullptr;
+  std::unique_ptr<LineChunk> taken(*entry);
   chunkCache_.Remove(chunk);
   if (chunk == lastChunkNumber_) {
     lastChunkNumber_ = kNoChunk;
     lastChunk_ = nullptr;
   }
-  delete doomed;
+  return taken;
 }
+
+void CFileLinesDB::DropChunkNumber(std::uint64_t chunk) { TakeChunkNumber(chunk); }
 
 void CFileLinesDB::DropChunk(std::uint64_t line) {
   OwnerLock::Guard guard(lock_);

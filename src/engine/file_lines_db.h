@@ -126,6 +126,8 @@ class CFileLinesDB : public LineSource {
   // how many display lines to discard there before the chunk's first line.
   void ChunkParseStart(std::uint64_t chunk, SeekPoint* start, std::uint64_t* skipLines) const;
   void DropChunkNumber(std::uint64_t chunk);
+  // Removes a chunk from the cache and hands it over (null when it is not cached).
+  std::unique_ptr<LineChunk> TakeChunkNumber(std::uint64_t chunk);
   // Drops every cached chunk at or after `chunk` (the part a rescan may change).
   void DropChunksFrom(std::uint64_t chunk);
 
