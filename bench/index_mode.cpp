@@ -3,8 +3,12 @@
 //
 //   index FILE   open as the viewer does, build the line database, wait for the scan
 //   first FILE   time from opening to the first 25 lines being readable
-//   jump FILE    after the scan, GetLine at 1000 random lines: median and 99th percentile; then
-//                the last line: its time and whether its offset and length end at the file's end
+//   jump FILE    after the scan, GetLine at 1000 random lines: median and 99th percentile, wall
+//                and processor time; beside them the disk's own figure, measured in the same
+//                run: before each jump one 64 KiB read at a random offset of the same file with
+//                the system cache bypassed (--disk-bytes N changes the size, 0 leaves them out);
+//                then the last line: its time and whether its offset and length end at the
+//                file's end
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "bench.h"
+#include "disk_probe.h"
 #include "engine_setup.h"
 #include "engine/block_file.h"
 #include "engine/file_lines_db.h"
@@ -86,10 +91,18 @@ int JumpMode(const Args& args) {
   std::mt19937_64 rng(static_cast<std::uint64_t>(std::stoll(args.Option("seed", "1"))));
   // Wall time per jump, and the process's processor time per jump (which a busy machine does
   // not inflate).
-  std::vector<double> ms, cpuMs;
+  std::vector<double> ms, cpuMs, diskMs;
   ms.reserve(static_cast<std::size_t>(jumps));
   cpuMs.reserve(static_cast<std::size_t>(jumps));
+  RandomReadProbe disk;
+  const auto diskBytes = static_cast<std::uint32_t>(std::stoul(args.Option("disk-bytes", "65536")));
+  const bool probing = diskBytes > 0 && disk.Open(args.positional[0], diskBytes);
+  std::mt19937_64 diskRng(rng());
   for (int i = 0; i < jumps; ++i) {
+    if (probing) {
+      const double read = disk.ReadMs(diskRng);
+      if (read >= 0) diskMs.push_back(read);
+    }
     const std::uint64_t line = rng() % count;
     const std::uint64_t t0 = platform::MonotonicMicros();
     const std::clock_t c0 = std::clock();
@@ -112,6 +125,14 @@ int JumpMode(const Args& args) {
   Report("max_ms", ms.back());
   Report("cpu_p50_ms", pick(cpuMs, 0.50));
   Report("cpu_p99_ms", pick(cpuMs, 0.99));
+  Report("file_bypasses_system_cache", std::string(engine.file->BypassesSystemCache() ? "yes" : "no"));
+  if (!diskMs.empty()) {
+    std::sort(diskMs.begin(), diskMs.end());
+    Report("disk_read_bytes", std::uint64_t{diskBytes});
+    Report("disk_bypasses_system_cache", std::string(disk.BypassesCache() ? "yes" : "no"));
+    Report("disk_p50_ms", pick(diskMs, 0.50));
+    Report("disk_p99_ms", pick(diskMs, 0.99));
+  }
 
   // The last line, from a cold chunk cache: it must end exactly at the end of the file.
   db.DropAllChunks();
@@ -136,7 +157,8 @@ const bool kRegistered =
     RegisterMode("index", "FILE   build the line index; bytes, lines, seconds, mb_per_s, peak_rss_kb",
                  IndexMode) &&
     RegisterMode("first", "FILE   time until the first 25 lines are readable (first_ms)", FirstMode) &&
-    RegisterMode("jump", "FILE [--jumps N] [--seed S]   GetLine at random lines after the scan", JumpMode);
+    RegisterMode("jump", "FILE [--jumps N] [--seed S] [--disk-bytes N]   GetLine at random lines after the scan",
+                 JumpMode);
 
 }  // namespace
 }  // namespace orvane::bench

@@ -8,12 +8,19 @@
 // runs straight into its buffers; read ahead by a thread of its own through the system cache,
 // or several uncached reads in flight). Options: --run BYTES (run size), --inflight N (runs read
 // ahead plus one; 1: synchronous), --uncached 1 (bypass the system cache).
+//
+// `orvane-bench randread FILE`: the disk alone: reads of --bytes N (65536) at random offsets with
+// the system cache bypassed, --reads N (1000) of them: median and 99th percentile.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "bench.h"
+#include "disk_probe.h"
 #include "engine/block_copy.h"
 #include "engine/block_file.h"
 #include "engine/sequential_reader.h"
@@ -133,9 +140,42 @@ int SeqReadMode(const Args& args) {
   return 0;
 }
 
+int RandReadMode(const Args& args) {
+  if (args.positional.size() != 1) {
+    std::fprintf(stderr, "usage: orvane-bench randread FILE [--bytes N] [--reads N] [--seed S]\n");
+    return 2;
+  }
+  const auto bytes = static_cast<std::uint32_t>(std::strtoul(args.Option("bytes", "65536").c_str(), nullptr, 10));
+  const long reads = std::strtol(args.Option("reads", "1000").c_str(), nullptr, 10);
+  RandomReadProbe disk;
+  if (reads < 1 || !disk.Open(args.positional[0], bytes)) {
+    std::fprintf(stderr, "cannot read %s in pieces of %u bytes\n", args.positional[0].c_str(), bytes);
+    return 1;
+  }
+  std::mt19937_64 rng(std::strtoull(args.Option("seed", "1").c_str(), nullptr, 10));
+  std::vector<double> ms;
+  for (long i = 0; i < reads; ++i) {
+    const double one = disk.ReadMs(rng);
+    if (one < 0) {
+      std::fprintf(stderr, "read failed\n");
+      return 1;
+    }
+    ms.push_back(one);
+  }
+  std::sort(ms.begin(), ms.end());
+  Report("bypasses_system_cache", std::string(disk.BypassesCache() ? "yes" : "no"));
+  Report("read_bytes", std::uint64_t{bytes});
+  Report("p50_ms", ms[ms.size() / 2]);
+  Report("p99_ms", ms[static_cast<std::size_t>(0.99 * static_cast<double>(ms.size() - 1))]);
+  Report("max_ms", ms.back());
+  return 0;
+}
+
 const bool kRegistered =
     RegisterMode("read", "FILE [--ahead N]", ReadMode) &&
-    RegisterMode("seqread", "FILE [--run BYTES] [--inflight N] [--uncached 0|1]", SeqReadMode);
+    RegisterMode("seqread", "FILE [--run BYTES] [--inflight N] [--uncached 0|1]", SeqReadMode) &&
+    RegisterMode("randread", "FILE [--bytes N] [--reads N]   random reads bypassing the system cache",
+                 RandReadMode);
 
 }  // namespace
 }  // namespace orvane::bench

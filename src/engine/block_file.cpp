@@ -208,6 +208,14 @@ std::uint8_t* BlockFile::TakeBuffer(bool forPrefetch, std::uint64_t held) {
 }
 
 bool BlockFile::ReadBlockNow(std::uint64_t block, bool coalesce) {
+  const std::uint64_t maxRun =
+      coalesce && file_.Flags().sequential
+          ? std::min({kMaxRunBlocks, std::max<std::uint64_t>(1, cacheBlocks_ / 2), blockCount_ - block})
+          : 1;
+  return ReadRun(block, maxRun, /*forSpan=*/false);
+}
+
+bool BlockFile::ReadRun(std::uint64_t block, std::uint64_t maxRun, bool forSpan) {
   const ReadFault fault = AskFaultHook(block, ReadStage::Synchronous);
   std::uint8_t* buffer = TakeBuffer(false);
   if (fault.kind == ReadFault::Fail) {
@@ -217,18 +225,14 @@ bool BlockFile::ReadBlockNow(std::uint64_t block, bool coalesce) {
   }
   // The run: this block, then followers that are neither cached nor pending, that the fault
   // hook leaves alone (a faulted block is read by itself when asked for) and that can have a
-  // buffer without evicting read-ahead nobody used yet.
+  // buffer (read-ahead: without evicting read-ahead nobody used yet).
   runBuffers_.clear();
   runBuffers_.push_back(buffer);
-  const std::uint64_t maxRun =
-      coalesce && file_.Flags().sequential ? std::min({kMaxRunBlocks, std::max<std::uint64_t>(1, cacheBlocks_ / 2),
-                           blockCount_ - block})
-               : 1;
   while (runBuffers_.size() < maxRun) {
     const std::uint64_t next = block + runBuffers_.size();
     if (cache_->Find(next) || AskFaultHook(next, ReadStage::Synchronous).kind != ReadFault::None)
       break;
-    std::uint8_t* extra = TakeBuffer(/*forPrefetch=*/true, runBuffers_.size());
+    std::uint8_t* extra = TakeBuffer(/*forPrefetch=*/!forSpan, runBuffers_.size());
     if (!extra) break;
     runBuffers_.push_back(extra);
   }
@@ -252,7 +256,7 @@ bool BlockFile::ReadBlockNow(std::uint64_t block, bool coalesce) {
     const std::uint32_t got =
         total > start ? static_cast<std::uint32_t>(std::min<std::uint64_t>(blockSize_, total - start)) : 0;
     if (got < ExpectedBytes(block + i) || got == 0) break;
-    cache_->Insert(block + i, BlockEntry{runBuffers_[i], true, false, got, nullptr});
+    cache_->Insert(block + i, BlockEntry{runBuffers_[i], true, forSpan, got, nullptr});
   }
   for (; i < run; ++i) FreeBlockBuffer(runBuffers_[i]);
   runBuffers_.clear();
@@ -320,6 +324,26 @@ bool BlockFile::GetBlock(std::uint64_t block, const std::uint8_t** data, std::ui
   }
   SetStatus(BlockFileStatus::ReadFailed, readError_);
   return false;
+}
+
+bool BlockFile::LoadSpan(std::uint64_t offset, std::uint64_t bytes) {
+  OwnerLock::Guard guard(lock_);
+  const std::uint64_t size = GetSize();
+  if (bytes == 0 || offset >= size) return true;
+  const std::uint64_t first = offset >> blockShift_;
+  const std::uint64_t end = std::min({blockCount_, ((std::min(bytes, size - offset) + offset - 1) >> blockShift_) + 1,
+                                      first + std::max<std::uint64_t>(1, cacheBlocks_ / 2)});
+  for (std::uint64_t block = first; block < end;) {
+    if (cache_->Find(block) || AskFaultHook(block, ReadStage::Synchronous).kind != ReadFault::None) {
+      ++block;
+      continue;
+    }
+    std::uint64_t run = 1;
+    while (block + run < end && !cache_->Find(block + run)) ++run;
+    if (!ReadRun(block, run, /*forSpan=*/true)) return false;
+    ++block;  // followers the run could not take are read by the next round
+  }
+  return true;
 }
 
 void BlockFile::Prefetch(std::uint64_t byteOffset) {

@@ -125,6 +125,13 @@ class BlockFile {
   // The bytes of a cached block only; makes it most recently used. A pending block is waited
   // for (that block only: reads further ahead stay in flight).
   bool PeekBlock(std::uint64_t block, const std::uint8_t** data, std::uint32_t* validBytes = nullptr);
+  // Makes the blocks holding bytes [offset, offset + bytes) present for a caller about to read
+  // them all (a chunk of lines parsed again after a jump): every run of consecutive blocks that
+  // are neither cached nor pending is read with one synchronous transfer, instead of one read per
+  // block. At most half the cache is loaded, from the span's start; blocks the fault hook has a
+  // fault for are left to GetBlock. Works on any thread. False when a read failed (GetBlock then
+  // reads the block again and reports the error); the status is left as it was.
+  bool LoadSpan(std::uint64_t offset, std::uint64_t bytes);
   // Starts an asynchronous read of the block holding byteOffset when prefetching is on, the
   // caller is the creator thread and the block is not cached; else does nothing.
   void Prefetch(std::uint64_t byteOffset);
@@ -193,6 +200,11 @@ class BlockFile {
   // sequential access; the followers enter the cache as unused read-ahead. coalesce false, or
   // a file not opened for sequential access: the block alone.
   bool ReadBlockNow(std::uint64_t block, bool coalesce = true);
+  // Reads the block and up to maxRun - 1 following blocks that are neither cached nor pending
+  // in one transfer. forSpan: the caller wants every block of the run (LoadSpan), so followers
+  // may take the buffers of unused read-ahead and enter the cache as used; otherwise they are
+  // read-ahead that never displaces other read-ahead.
+  bool ReadRun(std::uint64_t block, std::uint64_t maxRun, bool forSpan);
   // Applies a fault to a synchronous read's result and enters the block, or records the error.
   bool FinishBlockRead(std::uint64_t block, std::uint8_t* buffer, bool ok, std::uint32_t got,
                        std::uint32_t err, const ReadFault& fault);

@@ -16,6 +16,7 @@ namespace {
 // bytes and the finished lines are taken after every slice, so the queue stays short.
 constexpr std::uint64_t kChunkReadBytes = 4096;
 constexpr std::size_t kFeedSlice = 512;
+constexpr std::size_t kChunkReserveLines = 4096;
 }  // namespace
 
 CFileLinesDB::CFileLinesDB(BlockFile* file, const LineParser& parser, std::uint16_t maxLineLength,
@@ -28,6 +29,7 @@ CFileLinesDB::CFileLinesDB(BlockFile* file, const LineParser& parser, std::uint1
       maxLineLength_(maxLineLength),
       chunkCache_(cacheChunks_),
       tabSize_(tabSize) {
+  pastEnd_.SetText(nullptr, 0);
   SetComplete(true);
   Rescan(0, nullptr, nullptr);
 }
@@ -45,18 +47,23 @@ CFileLinesDB::~CFileLinesDB() {
   DropAllChunks();
 }
 
+LineRecord* CFileLinesDB::RecordIn(LineChunk& chunk, std::uint64_t line) {
+  const std::uint64_t index = line & chunkMask_;
+  return index < chunk.size() ? &chunk[static_cast<std::size_t>(index)] : &pastEnd_;
+}
+
 LineRecord* CFileLinesDB::FindCached(std::uint64_t line, bool touch) {
   const std::uint64_t chunk = line >> chunkShift_;
   if (chunk == lastChunkNumber_ && lastChunk_) {
     if (touch) chunkCache_.Touch(chunk);
-    return &(*lastChunk_)[line & chunkMask_];
+    return RecordIn(*lastChunk_, line);
   }
   LineChunk** entry = chunkCache_.Find(chunk);
   if (!entry) return nullptr;
   if (touch) chunkCache_.Touch(chunk);
   lastChunk_ = *entry;
   lastChunkNumber_ = chunk;
-  return &(*lastChunk_)[line & chunkMask_];
+  return RecordIn(*lastChunk_, line);
 }
 
 LineRecord* CFileLinesDB::RecordFor(std::uint64_t line, bool touch) {
@@ -98,7 +105,17 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   if (chunk >= seekPoints_.size()) return;
 
   const std::size_t chunkLines = std::size_t{1} << chunkShift_;
-  auto fresh = std::make_unique<LineChunk>(chunkLines);
+  std::unique_ptr<LineChunk> fresh;
+  if (chunkCache_.Count() >= cacheChunks_) {
+    // A full cache gives up its oldest chunk now, and the new lines go into its records: the
+    // parser takes over their buffers (the room for colour runs), so lines are not allocated
+    // and freed one by one.
+    fresh = TakeChunkNumber(chunkCache_.Oldest());
+  } else {
+    fresh = std::make_unique<LineChunk>();
+    // Room for a whole chunk at the usual granularities; the coarsest ones grow as lines come.
+    fresh->reserve(std::min<std::size_t>(chunkLines, kChunkReserveLines));
+  }
   SeekPoint start;
   std::uint64_t skip = 0;
   ChunkParseStart(chunk, &start, &skip);
@@ -107,16 +124,15 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   BlockFile& file = *File();
   BlockFile::LockGuard fileGuard(file);
   const std::uint64_t savedPosition = file.Tell();
-  // The chunk's bytes end where the next chunk starts: ask for all its blocks at once, so that
-  // reads from the disk overlap instead of following one another (up to half the cache; the
-  // reader ignores this on threads other than its creator).
-  {
-    const std::uint64_t end = chunk + 1 < seekPoints_.size() ? seekPoints_[chunk + 1].offset : file.GetSize();
-    const std::uint64_t bs = file.BlockSize();
-    const std::uint64_t most = std::max<std::uint64_t>(1, file.CacheBlocks() / 2);
-    std::uint64_t at = startOffset - startOffset % bs;
-    for (std::uint64_t n = 0; at < end && n < most; at += bs, ++n) file.Prefetch(at);
-  }
+  // The chunk's bytes end where the next chunk starts. Its blocks come in with one transfer
+  // (up to half the cache; a read per block made a jump wait for the disk over and over when
+  // the system cache is bypassed), and the parse reads no further than that end unless the
+  // lines there turn out longer than the index said.
+  const std::uint64_t spanEnd =
+      std::max(startOffset, chunk + 1 < seekPoints_.size() ? seekPoints_[chunk + 1].offset : file.GetSize());
+  file.LoadSpan(startOffset, spanEnd - startOffset);
+  std::uint64_t readAt = startOffset;
+  auto readSize = [&] { return readAt < spanEnd ? std::min(kChunkReadBytes, spanEnd - readAt) : kChunkReadBytes; };
   const bool wasCounting = parser_->IsCounting();
   parser_->SetCounting(false);
   if (start.continued)
@@ -131,7 +147,8 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
         parser_->PopLine(true);
         --skip;
       } else {
-        parser_->TakeLine((*fresh)[filled++]);
+        parser_->TakeLine(filled < fresh->size() ? (*fresh)[filled] : fresh->emplace_back());
+        ++filled;
       }
     }
   };
@@ -151,19 +168,22 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   bool built = false;
   std::uint8_t buffer[kChunkReadBytes];
   std::uint64_t got = 0;
-  if (file.Seek(startOffset) && file.Read(buffer, kChunkReadBytes, &got)) {
+  std::uint64_t asked = readSize();
+  if (file.Seek(startOffset) && file.Read(buffer, asked, &got)) {
     built = true;
     for (;;) {
+      readAt += got;
       for (std::uint64_t at = 0; at < got && !done(); at += kFeedSlice) {
         parser_->PutBytes(buffer + at, static_cast<std::size_t>(std::min<std::uint64_t>(kFeedSlice, got - at)));
         drain();
       }
       if (done()) break;
-      if (got < kChunkReadBytes) {
+      if (got < asked) {
         endOfData();
         break;
       }
-      if (!file.Read(buffer, kChunkReadBytes, &got)) {
+      asked = readSize();
+      if (!file.Read(buffer, asked, &got)) {
         if (file.Status() != BlockFileStatus::EndOfFile) {
           // A block that cannot be read (perhaps only for now): the lines after it are
           // unknown, so nothing is cached and the caller's lookup fails; a later one retries.
@@ -179,7 +199,8 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
 
   if (built) {
     while (chunkCache_.Count() >= cacheChunks_) DropChunkNumber(chunkCache_.Oldest());
-    for (std::size_t i = filled; i < chunkLines; ++i) (*fresh)[i].SetText(nullptr, 0);
+    fresh->resize(filled);   // records a recycled chunk had beyond these go
+    fresh->shrink_to_fit();  // a chunk cut short by the end of the file, or a coarse one
     LineChunk* raw = fresh.release();
     chunkCache_.Insert(chunk, raw);
     lastChunk_ = raw;
@@ -278,17 +299,19 @@ bool CFileLinesDB::FindLineForOffset(std::uint64_t target, std::uint64_t* line) 
   return false;
 }
 
-void CFileLinesDB::DropChunkNumber(std::uint64_t chunk) {
+std::unique_ptr<CFileLinesDB::LineChunk> CFileLinesDB::TakeChunkNumber(std::uint64_t chunk) {
   LineChunk** entry = chunkCache_.Find(chunk);
-  if (!entry) return;
-  LineChunk* doomed = *entry;
+  if (!entry) return nullptr;
+  std::unique_ptr<LineChunk> taken(*entry);
   chunkCache_.Remove(chunk);
   if (chunk == lastChunkNumber_) {
     lastChunkNumber_ = kNoChunk;
     lastChunk_ = nullptr;
   }
-  delete doomed;
+  return taken;
 }
+
+void CFileLinesDB::DropChunkNumber(std::uint64_t chunk) { TakeChunkNumber(chunk); }
 
 void CFileLinesDB::DropChunk(std::uint64_t line) {
   OwnerLock::Guard guard(lock_);
@@ -358,6 +381,13 @@ std::uint64_t CFileLinesDB::SeekPointBytes() { return sizeof(SeekPoint) * SeekPo
 std::uint64_t CFileLinesDB::CachedChunkCount() {
   OwnerLock::Guard guard(lock_);
   return chunkCache_.Count();
+}
+
+std::uint64_t CFileLinesDB::CachedRecordCapacity() {
+  OwnerLock::Guard guard(lock_);
+  std::uint64_t records = 0;
+  chunkCache_.ForEach([&](std::uint64_t, LineChunk* chunk) { records += chunk->capacity(); });
+  return records;
 }
 
 std::uint64_t CFileLinesDB::TextCacheBytes() {

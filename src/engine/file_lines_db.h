@@ -96,20 +96,27 @@ class CFileLinesDB : public LineSource {
   std::uint64_t SeekPointCount();
   std::uint64_t TextCacheBytes();
   std::uint64_t CachedChunkCount();
+  // Line records the cached chunks have room for: a chunk holds the lines the file has, not
+  // 2^chunkShift of them (at the largest granularity that would be 16 Mi records per chunk).
+  std::uint64_t CachedRecordCapacity();
 
   // The scanner publishes under the database lock, once per block of input.
   friend class ScannerThread;
 
  private:
-  // One parsed chunk: 2^chunkShift records in one allocation (a jump parses a whole chunk, and
-  // an allocation per record was a good part of its time); lines past the end of the file are
-  // empty. Records never move while the chunk is cached.
+  // One parsed chunk: its records in one allocation (a jump parses a whole chunk, and an
+  // allocation per record was a good part of its time). A chunk cut short by the end of the
+  // file holds only the lines there are; its lines past the end are served by pastEnd_. Records
+  // never move while the chunk is cached.
   using LineChunk = std::vector<LineRecord>;
   static constexpr std::uint64_t kNoChunk = ~std::uint64_t{0};
 
   // The record of a line from the cached chunks, without parsing; null when not cached.
   // touch: make the chunk the newest of the cache.
   LineRecord* FindCached(std::uint64_t line, bool touch);
+  // The record of line within a cached chunk: its own, or the empty record of a line past the
+  // end of the file.
+  LineRecord* RecordIn(LineChunk& chunk, std::uint64_t line);
   // The record, parsing its chunk when needed; null when the chunk cannot be parsed.
   LineRecord* RecordFor(std::uint64_t line, bool touch);
   // Parses the chunk of line and caches it. Only the end of the file ends a chunk early (its
@@ -119,6 +126,8 @@ class CFileLinesDB : public LineSource {
   // how many display lines to discard there before the chunk's first line.
   void ChunkParseStart(std::uint64_t chunk, SeekPoint* start, std::uint64_t* skipLines) const;
   void DropChunkNumber(std::uint64_t chunk);
+  // Removes a chunk from the cache and hands it over (null when it is not cached).
+  std::unique_ptr<LineChunk> TakeChunkNumber(std::uint64_t chunk);
   // Drops every cached chunk at or after `chunk` (the part a rescan may change).
   void DropChunksFrom(std::uint64_t chunk);
 
@@ -135,6 +144,7 @@ class CFileLinesDB : public LineSource {
   std::uint64_t memoOffset_ = 0;
   std::uint64_t lastChunkNumber_ = kNoChunk;
   LineChunk* lastChunk_ = nullptr;  // a cache entry, not owned separately
+  LineRecord pastEnd_;  // every line past the end of the file in a cached chunk: empty, never changed
   std::uint32_t tabSize_;
   std::atomic<double> averageLineBytes_{0.0};
   // Written by the scanner before it marks the database complete; cleared by Rescan.

@@ -73,8 +73,10 @@ std::unique_ptr<LineRecord> LineParser::TakeOldest() {
 bool LineParser::TakeLine(LineRecord& out) {
   if (head_ == tail_) return false;
   LineRecord& slot = slots_[head_];
-  out = std::move(slot);
-  slot.text.reset();  // a moved-from record is left empty for reuse
+  // Swapped, not moved: the slot takes over out's old buffers, and the room of its runs serves
+  // the lines still to come (a caller that refills records allocates no runs per line).
+  std::swap(out, slot);
+  slot.text.reset();
   slot.runs.clear();
   if (++head_ == tail_) head_ = tail_ = 0;
   return true;

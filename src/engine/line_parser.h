@@ -134,7 +134,8 @@ class LineParser {
     }
     return TakeOldest();
   }
-  // Moves the oldest queued line into `out`; false when the queue is empty.
+  // Moves the oldest queued line into `out` (whatever out held before is dropped, though the
+  // room of its runs may be kept for later lines); false when the queue is empty.
   bool TakeLine(LineRecord& out);
 
   std::uint16_t GetIndex() const { return index_; }

@@ -104,6 +104,21 @@ TEST(FileLinesDbTest, LinesOffsetsAndLookupsMatchAByteByByteParse) {
   }
 }
 
+// At the largest granularity a chunk covers 2^24 lines: the one chunk of a small file holds
+// the lines the file has, not room for 16 Mi records (about 1 GB), and reads back as usual.
+TEST(FileLinesDbTest, CoarsestGranularityHoldsOnlyTheLinesThereAre) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 2000; ++i) bytes += "line " + std::to_string(i) + (i % 7 ? "\n" : "\tx\r\n");
+  TextDb t = MakeTextDb(dir.Write("g24", bytes), 32766, 24, 2, 12);
+  WaitComplete(*t.db);
+  const ReferenceLines ref = ParseReference(*t.parser, bytes);
+  ExpectMatchesReference(*t.db, ref, bytes.size());
+  EXPECT_EQ(t.db->SeekPointCount(), 1u);
+  EXPECT_EQ(t.db->CachedChunkCount(), 1u);
+  EXPECT_LE(t.db->CachedRecordCapacity(), ref.lines.size());
+}
+
 TEST(FileLinesDbTest, EmptyFileHasNoLines) {
   TempDir dir;
   TextDb t = MakeTextDb(dir.Write("e", ""));
