@@ -482,6 +482,50 @@ TEST_F(OrvaneInTmux, Utf8TextShowsInColumnsAndColours) {
   EXPECT_TRUE(Has(s, "EXIT=0")) << s;
 }
 
+// On a UTF-8 terminal the prompts edit what is typed as characters: the search term shows as
+// typed, Backspace takes one whole character, the search finds the text, and Ctrl+O opens a
+// file whose name is UTF-8.
+TEST_F(OrvaneInTmux, PromptsEditTypedUtf8AsCharacters) {
+  std::string text = "first line\n";
+  for (int i = 0; i < 60; ++i) text += "filler " + std::to_string(i) + "\n";
+  Write("u.txt", text + "here: \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 world\n");
+  Write("\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.txt", "the other file\n");
+  ASSERT_TRUE(Start("u.txt", 60, 20, "LC_ALL=C.UTF-8 "));
+  WaitText("first line");
+  auto bottom = [](const std::string& s) {  // the prompt's row, without trailing blanks
+    const std::vector<std::string> rows = Rows(s);
+    const std::string row = rows.empty() ? std::string() : rows.back();
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  };
+
+  tmux->Text("/");
+  WaitText("Search for");
+  tmux->Text("\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");  // "привет"
+  std::string s = WaitText("Search for: \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+  tmux->Keys("BSpace");
+  s = Wait([&](const std::string& e) { return bottom(e) == "Search for: \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5"; },
+           "Backspace to take one character");
+  tmux->Keys("Left");
+  tmux->Text("\xD0\xB2");  // "в" before the last letter: "привве"
+  Wait([&](const std::string& e) { return Has(bottom(e), "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB2\xD0\xB5"); },
+       "a character inserted before the last");
+  tmux->Keys("BSpace End");
+  tmux->Text("\xD1\x82");
+  tmux->Keys("Enter");
+  bool ok = false;
+  s = tmux->WaitFor([](const std::string& e) { return Has(e, "m\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\x1B"); },
+                    &ok, 10000, true);
+  EXPECT_TRUE(ok) << "no highlighted hit:\n" << s;
+
+  tmux->Keys("C-o");
+  WaitText("Open:");
+  tmux->Text("\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.txt");
+  tmux->Keys("Enter");
+  WaitText("the other file");
+  s = Quit();
+  EXPECT_TRUE(Has(s, "EXIT=0")) << s;
+}
+
 TEST_F(OrvaneInTmux, AFileThatCannotBeOpenedIsReportedWithExitCodeOne) {
   ASSERT_TRUE(Start("no-such-file.txt"));
   const std::string s = WaitText("MODES-END");
