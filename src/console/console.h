@@ -7,6 +7,7 @@
 // scrolls, refreshes, reads keys) use one console at the same time. Every operation takes the
 // recursive console lock; the allocator's own lock is only ever taken inside it.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@
 #include "console/drivers.h"
 #include "console/tracking_allocator.h"
 #include "engine/cell_colors.h"
+#include "engine/line_record.h"
 #include "platform/event.h"
 
 namespace orvane::console {
@@ -23,9 +25,28 @@ namespace orvane::console {
 using engine::CellColors;
 using engine::ColorRef;
 
+// What a cell shows: one character (8-bit text stores the byte, Unicode text the UTF-16 unit)
+// and the marks drawn over it (engine::CellMarks: combining marks of UTF-8 text that have no
+// precomposed form). It reads as its unit; assigning a unit clears the marks, so that no writer
+// of plain text leaves marks of an earlier character behind.
+struct CellText {
+  std::uint16_t unit = 0x20;
+  std::array<std::uint16_t, engine::kCellMarkUnits> marks{};  // 0 after the last
+
+  CellText() = default;
+  CellText& operator=(std::uint16_t u) {
+    unit = u;
+    marks = {};
+    return *this;
+  }
+  operator std::uint16_t() const { return unit; }
+  bool HasMarks() const { return marks[0] != 0; }
+  friend bool operator==(const CellText&, const CellText&) = default;
+};
+
 struct Cell {
-  std::uint16_t character;  // 8-bit text stores the byte, Unicode text the UTF-16 unit
-  std::uint8_t dirty;       // 1 = must be repainted; the painter clears it
+  CellText character;
+  std::uint8_t dirty;  // 1 = must be repainted; the painter clears it
   CellColors colors;
 };
 

@@ -124,23 +124,53 @@ int EditText::Columns(std::size_t from, std::size_t to) const {
   return columns;
 }
 
-void EditText::AppendCells(std::size_t i, std::u16string& out) const {
+void EditText::AppendCells(std::size_t i, std::vector<CellText>& out) const {
   const char32_t c = chars_[i];
+  CellText cell;
   if (IsRaw(c)) {
-    out += static_cast<char16_t>(c - kRawByte);  // the byte as its Latin-1 character
+    cell = static_cast<std::uint16_t>(c - kRawByte);  // the byte as its Latin-1 character
+    out.push_back(cell);
     return;
   }
   if (c > 0xFFFF) {
-    out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-    out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    cell = static_cast<std::uint16_t>(0xD800 + ((c - 0x10000) >> 10));
+    out.push_back(cell);
+  } else {
+    cell = static_cast<std::uint16_t>(IsMark(c) ? kDottedCircle : c);
+  }
+  // Marks compose with their base where a precomposed character exists; the cell carries
+  // others, as many as it holds.
+  std::size_t used = 0;
+  // (A mark without a base is drawn over a dotted circle.)
+  for (std::size_t k = IsMark(c) ? i : i + 1; k < chars_.size() && IsMark(chars_[k]); ++k) {
+    const char32_t mark = chars_[k];
+    if (c <= 0xFFFF && used == 0)
+      if (const std::uint16_t composed = engine::ComposeMark(cell.unit, mark)) {
+        cell.unit = composed;
+        continue;
+      }
+    if (!engine::IsVisibleMark(mark)) continue;
+    if (mark < 0x10000 && used < cell.marks.size()) {
+      cell.marks[used++] = static_cast<std::uint16_t>(mark);
+    } else if (mark >= 0x10000 && used + 2 <= cell.marks.size()) {
+      cell.marks[used++] = static_cast<std::uint16_t>(0xD800 + ((mark - 0x10000) >> 10));
+      cell.marks[used++] = static_cast<std::uint16_t>(0xDC00 + ((mark - 0x10000) & 0x3FF));
+    }
+  }
+  if (c > 0xFFFF) {
+    // The marks go with the first cell; the second holds the low surrogate.
+    out.back().marks = cell.marks;
+    CellText low;
+    low = static_cast<std::uint16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    out.push_back(low);
     return;
   }
-  // Marks compose with their base where a precomposed character exists; others are not shown.
-  char16_t unit = IsMark(c) ? kDottedCircle : static_cast<char16_t>(c);
-  for (std::size_t k = i + 1; k < chars_.size() && IsMark(chars_[k]); ++k)
-    if (const std::uint16_t composed = engine::ComposeMark(unit, chars_[k])) unit = composed;
-  out += unit;
-  if (WidthAt(i) == 2) out += static_cast<char16_t>(engine::kWideFiller);
+  out.push_back(cell);
+  if (WidthAt(i) == 2) {
+    CellText filler;
+    filler = engine::kWideFiller;
+    out.push_back(filler);
+  }
 }
 
 EditText::Field EditText::Layout(int width) {
@@ -163,7 +193,7 @@ EditText::Field EditText::Layout(int width) {
     AppendCells(i, field.cells);
   }
   if (cursor_ == chars_.size()) field.cursor = static_cast<int>(field.cells.size());
-  field.cells.resize(limit, u' ');
+  field.cells.resize(limit);  // blank cells
   return field;
 }
 

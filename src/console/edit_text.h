@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
+
 namespace orvane::console {
 
 class EditText {
@@ -41,10 +43,11 @@ class EditText {
 
   // The field of `width` cells (at least 1) showing the text: one UTF-16 unit a cell (a wide
   // character is its unit and engine::kWideFiller, one outside the Basic Multilingual Plane its
-  // surrogate pair), spaces after the text, and the cursor's column. Scrolls as little as
-  // keeps the cursor in the field, and shows as much of the text as fits.
+  // surrogate pair) with the marks drawn over it, spaces after the text, and the cursor's
+  // column. Scrolls as little as keeps the cursor in the field, and shows as much of the text
+  // as fits.
   struct Field {
-    std::u16string cells;
+    std::vector<CellText> cells;
     int cursor = 0;
   };
   Field Layout(int width);
@@ -54,7 +57,7 @@ class EditText {
   std::size_t PreviousStart(std::size_t i) const;
   int Columns(std::size_t from, std::size_t to) const;
   int WidthAt(std::size_t i) const;
-  void AppendCells(std::size_t i, std::u16string& out) const;
+  void AppendCells(std::size_t i, std::vector<CellText>& out) const;
   void Erase(std::size_t from, std::size_t to);
 
   std::vector<char32_t> chars_;

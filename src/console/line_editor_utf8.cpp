@@ -57,7 +57,7 @@ char* Console::ReadLineUtf8(char* out, int maxLength, bool newlineAfter, bool ad
       ScopedConsoleLock hold(lock_);
       for (int i = 0; i < width; ++i) {
         Cell& cell = rows_[regionTop_ + row][regionLeft_ + left + i];
-        const std::uint16_t c = field.cells[static_cast<std::size_t>(i)];
+        const CellText& c = field.cells[static_cast<std::size_t>(i)];
         if (cell.character == c && cell.colors == colors_) continue;
         cell.character = c;
         cell.colors = colors_;

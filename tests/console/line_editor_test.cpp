@@ -150,17 +150,19 @@ TEST(ReadLine, LongLinesEndOnTheirOwnAndAreCut) {
 }
 
 // The cells of row y from column x as UTF-8 (fillers of wide characters left out, surrogate
-// pairs joined), trailing blanks removed.
+// pairs joined, each cell's marks after it), trailing blanks removed.
 std::string Utf8Row(Console& c, int y, int x = 0) {
   std::string s;
   for (; x < c.Width(); ++x) {
-    const char32_t u = c.CharAt(x, y);
+    const CellText& cell = c.CellAt(x, y)->character;
+    const char32_t u = cell;
     if (u == engine::kWideFiller) continue;
-    if (engine::IsHighSurrogate(u) && x + 1 < c.Width()) {
+    if (engine::IsHighSurrogate(u) && x + 1 < c.Width())
       engine::AppendUtf8(s, 0x10000 + ((u - 0xD800) << 10) + (c.CharAt(++x, y) - 0xDC00u));
-      continue;
-    }
-    engine::AppendUtf8(s, u);
+    else
+      engine::AppendUtf8(s, u);
+    for (std::uint16_t mark : cell.marks)  // the tests' marks are all in the BMP
+      if (mark) engine::AppendUtf8(s, mark);
   }
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
@@ -186,7 +188,10 @@ TEST(ReadLineUtf8, EditsWholeCharacters) {
       {"overwrite replaces a character by another of any size", Keys({kInsert, "абв", kHome, "x日", kInsert, "\r"}), "x日в", "x日в", 3},
       {"a composable mark joins its base", "e\xCC\x81" "x\r", "e\xCC\x81" "x", "\xC3\xA9" "x", 2},
       {"backspace takes a base with its marks", "ae\xCC\x81\b\r", "a", "a", 1},
-      {"left never stops between a base and its mark", Keys({"q\xCC\x83", kLeft, "a\r"}), "aq\xCC\x83", "aq", 1},
+      {"left never stops between a base and its mark", Keys({"q\xCC\x83", kLeft, "a\r"}), "aq\xCC\x83", "aq\xCC\x83", 1},
+      {"a mark without a precomposed form is drawn over its base", "q\xCC\x83\xE6\x97\xA5\xCC\x83" "x\r",
+       "q\xCC\x83\xE6\x97\xA5\xCC\x83" "x", "q\xCC\x83\xE6\x97\xA5\xCC\x83" "x", 4},
+      {"a mark with no base shows on a dotted circle", "\xCC\x83\r", "\xCC\x83", "\xE2\x97\x8C\xCC\x83", 1},
       {"a byte that is not UTF-8 is kept, shown as Latin-1", "a\xE9" "b\r", "a\xE9" "b", "a\xC3\xA9" "b", 3},
       {"a sequence cut short keeps its bytes", "\xE6\x97" "x\r", "\xE6\x97" "x", "\xC3\xA6\xC2\x97" "x", 3},
       {"Escape inside a sequence still works", "\xD0" "\x1b[D" "z\r", "z\xD0", "z\xC3\x90", 1},

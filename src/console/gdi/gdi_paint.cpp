@@ -63,17 +63,21 @@ void GdiOutputDriver::DrawRun(HDC dc, int y, const Run& run) {
   SelectObject(dc, previous);
 }
 
-void GdiOutputDriver::DrawPair(HDC dc, int y, int x) {
+void GdiOutputDriver::DrawCluster(HDC dc, int y, int x, int cells) {
   const Cell* cell = console_->CellAt(x, y);
-  const std::uint16_t right = console_->CellAt(x + 1, y)->character;
   HGDIOBJ previous = SelectObject(dc, (cell->colors.attribute & 0xFF) != 0 ? underlinedFont_ : normalFont_);
   SetTextColor(dc, cell->colors.foreground);
   SetBkColor(dc, cell->colors.background);
-  const WCHAR units[2] = {static_cast<WCHAR>(cell->character), static_cast<WCHAR>(right)};
-  RECT box = {x * cellWidth_, y * cellHeight_, (x + 2) * cellWidth_, (y + 1) * cellHeight_};
+  WCHAR units[2 + engine::kCellMarkUnits];
+  UINT count = 0;
+  units[count++] = static_cast<WCHAR>(cell->character);
   // The filler is no glyph: only the character itself is drawn, into both cells.
-  ExtTextOutW(dc, box.left, box.top, ETO_OPAQUE | ETO_CLIPPED, &box, units, right == engine::kWideFiller ? 1 : 2,
-              nullptr);
+  const std::uint16_t right = cells == 2 ? console_->CellAt(x + 1, y)->character : engine::kWideFiller;
+  if (right != engine::kWideFiller) units[count++] = static_cast<WCHAR>(right);
+  for (std::uint16_t mark : cell->character.marks)
+    if (mark) units[count++] = static_cast<WCHAR>(mark);
+  RECT box = {x * cellWidth_, y * cellHeight_, (x + cells) * cellWidth_, (y + 1) * cellHeight_};
+  ExtTextOutW(dc, box.left, box.top, ETO_OPAQUE | ETO_CLIPPED, &box, units, count, nullptr);
   SelectObject(dc, previous);
 }
 
@@ -98,9 +102,16 @@ void GdiOutputDriver::PaintRow(HDC dc, int y, int x1, int x2) {
       continue;
     }
     const CellHalf half = wideMode_ ? HalfAt(row, x, width) : CellHalf::kSingle;
+    if (half == CellHalf::kSingle && cell->character.HasMarks() && wideMode_) {
+      DrawRun(dc, y, run);
+      DrawCluster(dc, y, x, 1);
+      cell->dirty = 0;
+      run = Run{x + 1, 0, x + 1 < width ? row[x + 1].colors : cell->colors};
+      continue;
+    }
     if (half == CellHalf::kLeft) {
       DrawRun(dc, y, run);
-      DrawPair(dc, y, x);
+      DrawCluster(dc, y, x, 2);
       cell->dirty = row[x + 1].dirty = 0;
       ++x;
       run = Run{x + 1, 0, x + 1 < width ? row[x + 1].colors : cell->colors};
