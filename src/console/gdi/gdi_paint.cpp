@@ -68,16 +68,33 @@ void GdiOutputDriver::DrawCluster(HDC dc, int y, int x, int cells) {
   HGDIOBJ previous = SelectObject(dc, (cell->colors.attribute & 0xFF) != 0 ? underlinedFont_ : normalFont_);
   SetTextColor(dc, cell->colors.foreground);
   SetBkColor(dc, cell->colors.background);
-  WCHAR units[2 + engine::kCellMarkUnits];
-  UINT count = 0;
+  WCHAR units[2];
+  int count = 0;
   units[count++] = static_cast<WCHAR>(cell->character);
   // The filler is no glyph: only the character itself is drawn, into both cells.
   const std::uint16_t right = cells == 2 ? console_->CellAt(x + 1, y)->character : engine::kWideFiller;
   if (right != engine::kWideFiller) units[count++] = static_cast<WCHAR>(right);
-  for (std::uint16_t mark : cell->character.marks)
-    if (mark) units[count++] = static_cast<WCHAR>(mark);
   RECT box = {x * cellWidth_, y * cellHeight_, (x + cells) * cellWidth_, (y + 1) * cellHeight_};
-  ExtTextOutW(dc, box.left, box.top, ETO_OPAQUE | ETO_CLIPPED, &box, units, count, nullptr);
+  ExtTextOutW(dc, box.left, box.top, ETO_OPAQUE | ETO_CLIPPED, &box, units, static_cast<UINT>(count), nullptr);
+
+  // Each mark over it, clipped to its cells. Without shaping GDI places a mark after the
+  // character: one the font gives no advance draws itself back over the character from there;
+  // one with an advance of its own is centred over the cells instead.
+  SIZE base{};
+  GetTextExtentPoint32W(dc, units, count, &base);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const auto& marks = cell->character.marks;
+  for (std::size_t i = 0; i < marks.size() && marks[i]; ++i) {
+    const bool pair = engine::IsHighSurrogate(marks[i]) && i + 1 < marks.size() && engine::IsLowSurrogate(marks[i + 1]);
+    const WCHAR mark[2] = {static_cast<WCHAR>(marks[i]), static_cast<WCHAR>(pair ? marks[i + 1] : 0)};
+    const int length = pair ? 2 : 1;
+    if (pair) ++i;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, mark, length, &size);
+    const int at = size.cx == 0 ? box.left + base.cx : box.left + (box.right - box.left - size.cx) / 2;
+    ExtTextOutW(dc, at, box.top, ETO_CLIPPED, &box, mark, static_cast<UINT>(length), nullptr);
+  }
+  SetBkMode(dc, oldMode);
   SelectObject(dc, previous);
 }
 
