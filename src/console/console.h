@@ -7,6 +7,7 @@
 // scrolls, refreshes, reads keys) use one console at the same time. Every operation takes the
 // recursive console lock; the allocator's own lock is only ever taken inside it.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +17,7 @@
 #include "console/drivers.h"
 #include "console/tracking_allocator.h"
 #include "engine/cell_colors.h"
+#include "engine/line_record.h"
 #include "platform/event.h"
 
 namespace orvane::console {
@@ -23,9 +25,28 @@ namespace orvane::console {
 using engine::CellColors;
 using engine::ColorRef;
 
+// What a cell shows: one character (8-bit text stores the byte, Unicode text the UTF-16 unit)
+// and the marks drawn over it (engine::CellMarks: combining marks of UTF-8 text that have no
+// precomposed form). It reads as its unit; assigning a unit clears the marks, so that no writer
+// of plain text leaves marks of an earlier character behind.
+struct CellText {
+  std::uint16_t unit = 0x20;
+  std::array<std::uint16_t, engine::kCellMarkUnits> marks{};  // 0 after the last
+
+  CellText() = default;
+  CellText& operator=(std::uint16_t u) {
+    unit = u;
+    marks = {};
+    return *this;
+  }
+  operator std::uint16_t() const { return unit; }
+  bool HasMarks() const { return marks[0] != 0; }
+  friend bool operator==(const CellText&, const CellText&) = default;
+};
+
 struct Cell {
-  std::uint16_t character;  // 8-bit text stores the byte, Unicode text the UTF-16 unit
-  std::uint8_t dirty;       // 1 = must be repainted; the painter clears it
+  CellText character;
+  std::uint8_t dirty;  // 1 = must be repainted; the painter clears it
   CellColors colors;
 };
 
@@ -141,8 +162,13 @@ class Console {
   // --- line editor
   // Reads one line with editing, echo and history. out receives at most maxLength characters
   // and a NUL (so it must hold maxLength + 1 bytes). Returns out; an Escape gives "".
+  // With UTF-8 input the typed bytes are read as UTF-8 and the line is edited in characters,
+  // shown one character a cell (two for a wide one) in a field from the cursor to the region's
+  // right edge that scrolls sideways; otherwise one byte is one character, echoed as it comes.
   char* ReadLine(char* out, int maxLength, bool newlineAfter, bool addToHistory);
   bool InsertMode();
+  void SetUtf8Input(bool on);
+  bool Utf8Input();
   const std::vector<std::string>& History() const { return history_; }
 
   static constexpr int kMinSize = 10;
@@ -158,6 +184,22 @@ class Console {
   void FreeGrid();
   void ApplyControlKeyCommands();
   unsigned char WaitAndPop();
+  // A key as the line editor reads it.
+  struct EditKey {
+    enum Kind { kNone, kCharacter, kBackspace, kDelete, kAccept, kCancel, kUp, kDown, kLeft, kRight, kHome, kEnd };
+    Kind kind;
+    unsigned char byte = 0;  // of kCharacter
+  };
+  // Reads the next key (a Tab puts its spaces in front of the queue, Insert switches the mode).
+  EditKey ReadEditKey();
+  bool StepHistory(bool up, std::size_t& historyPosition) const;
+  char* FinishLine(const std::string& line, char* out, int maxLength, bool newlineAfter, bool addToHistory);
+  void Remember(const std::string& line);  // adds a non-empty line to the history
+  char* CancelLine(char* out, int maxLength, bool newlineAfter);
+  char* ReadLineUtf8(char* out, int maxLength, bool newlineAfter, bool addToHistory);
+  char32_t ReadTypedCharacter(unsigned char first);
+  // Input lines end on their own once they grow past this many bytes.
+  static constexpr std::size_t kMaxEditLength = 4096;
   // Line-editor echo helpers (use scratch_).
   void EchoRedrawTail(std::size_t position);
   void EchoReplaceLine(std::size_t position, std::size_t oldLength);
@@ -170,6 +212,7 @@ class Console {
   OutputDriver* outputDriver_ = nullptr;  // not owned
   InputDriver* inputDriver_ = nullptr;    // not owned
   bool insertMode_ = true;
+  bool utf8Input_ = false;
   std::vector<std::string> history_;  // oldest first
   int historyLimit_ = 10;
   std::string editLine_;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/unicode_width.h"
+
 namespace orvane::engine {
 
 namespace {
@@ -59,6 +61,8 @@ void LineParser::QueueLine() {
   slot.SetText(text_.data(), lineLength_);
   slot.runs.swap(lineRuns_);  // the slot's old (empty) vector becomes the next line's
   lineRuns_.clear();
+  slot.marks.swap(lineMarks_);
+  lineMarks_.clear();
   ++tail_;
   lineFinished_ = true;
 }
@@ -78,6 +82,7 @@ bool LineParser::TakeLine(LineRecord& out) {
   std::swap(out, slot);
   slot.text.reset();
   slot.runs.clear();
+  slot.marks.clear();
   if (++head_ == tail_) head_ = tail_ = 0;
   return true;
 }
@@ -118,6 +123,7 @@ void LineParser::Reset(std::uint8_t continued) {
   for (std::size_t i = head_; i < tail_; ++i) {
     slots_[i].text.reset();
     slots_[i].runs.clear();
+    slots_[i].marks.clear();
   }
   head_ = tail_ = 0;
   lineFinished_ = false;
@@ -133,6 +139,7 @@ void LineParser::Reset(std::uint8_t continued) {
   }
   lineBytes_ = lineLength_ = 0;
   lineRuns_.clear();
+  lineMarks_.clear();
   lineContinued_ = continued;
   lineLast_ = -1;
   lineCarry_ = 0;
@@ -226,6 +233,25 @@ void LineParser::ReplaceLastLineChar(std::uint16_t c) {
   currentBytes_ = 0;
 }
 
+void LineParser::AddMarkToLastLineChar(char32_t mark) {
+  if (counting_) return;
+  const std::uint16_t* chars = wordLength_ > 0 ? word_.data() : text_.data();
+  const std::uint32_t n = wordLength_ > 0 ? wordLength_ : lineLength_;
+  std::int32_t index = static_cast<std::int32_t>(lineLength_ + wordLength_) - 1;
+  // The second cell of a pair belongs to the first, when the first is on this line too.
+  const std::uint16_t last = chars[n - 1];
+  if ((last == kWideFiller || (last >= 0xDC00 && last <= 0xDFFF)) && n >= 2) --index;
+  if (lineMarks_.empty() || lineMarks_.back().index != index) lineMarks_.push_back({index, {}});
+  std::array<std::uint16_t, kCellMarkUnits>& units = lineMarks_.back().units;
+  const std::size_t used = static_cast<std::size_t>(std::find(units.begin(), units.end(), 0) - units.begin());
+  if (mark < 0x10000) {
+    if (used < kCellMarkUnits) units[used] = static_cast<std::uint16_t>(mark);
+  } else if (used + 2 <= kCellMarkUnits) {
+    units[used] = static_cast<std::uint16_t>(0xD800 + ((mark - 0x10000) >> 10));
+    units[used + 1] = static_cast<std::uint16_t>(0xDC00 + ((mark - 0x10000) & 0x3FF));
+  }
+}
+
 void LineParser::FlushWord() {
   if (lineLength_ + wordLength_ > maxLineLength_) EndLine(1);
   if (!counting_) std::copy_n(word_.data(), wordLength_, text_.data() + lineLength_);
@@ -271,7 +297,15 @@ void LineParser::EndLine(std::uint8_t nextContinued) {
   }
   const std::uint32_t finished = lineLength_;
   lineRuns_.push_back(run_);
+  // Marks of the pending word's characters move with them to the new line.
+  std::vector<CellMarks> moved;
+  while (!lineMarks_.empty() && lineMarks_.back().index >= static_cast<std::int32_t>(finished)) {
+    moved.insert(moved.begin(), lineMarks_.back());
+    moved.front().index -= static_cast<std::int32_t>(finished);
+    lineMarks_.pop_back();
+  }
   QueueLine();
+  if (!moved.empty()) lineMarks_ = std::move(moved);
   lineBytes_ = lineLength_ = 0;
   lineContinued_ = nextContinued;
   lineLast_ = -1;

@@ -128,6 +128,7 @@ class LineParser {
       if (!counting_) {
         slot.text.reset();
         slot.runs.clear();
+        slot.marks.clear();
       }
       if (++head_ == tail_) head_ = tail_ = 0;
       return nullptr;
@@ -183,6 +184,11 @@ class LineParser {
   // Replaces that character (LastLineChar must be >= 0); the bytes consumed since it was
   // produced become its bytes.
   void ReplaceLastLineChar(std::uint16_t c);
+  // Storing mode: adds a character of no width to the marks of the last character of the line
+  // (LastLineChar must be >= 0; both cells of a two-cell character are one), unless that one
+  // holds kCellMarkUnits units of marks already. The bytes stay with the next character, as
+  // for a mark that is not shown; counting mode does nothing.
+  void AddMarkToLastLineChar(char32_t mark);
   // Places the pending word on the line (on a new line when it does not fit).
   void FlushWord();
   // Emits the spaces of a tab at the current column.
@@ -321,6 +327,9 @@ class LineParser {
   // queued record gets a copy of exactly length + 1 units.
   std::vector<std::uint16_t> text_;
   std::vector<ColorRun> lineRuns_;
+  // The marks of the line being built and of the pending word, indexed as the colour runs are
+  // (the word's characters follow the line's).
+  std::vector<CellMarks> lineMarks_;
   std::uint64_t lineBytes_ = 0;
   std::uint32_t lineLength_ = 0;
   std::uint8_t lineContinued_ = 0;

@@ -3,6 +3,7 @@
 // continues the previous line.
 #pragma once
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -23,6 +24,18 @@ struct ColorRun {
   friend bool operator==(const ColorRun&, const ColorRun&) = default;
 };
 
+// Characters of no width (combining marks and the like) that have no precomposed form with the
+// character before them. They take no cell: they are drawn over the cell of that character,
+// `index` (the first cell of a two-cell character). A cell holds up to kCellMarkUnits UTF-16
+// units of marks; further ones are not shown (their bytes still count).
+inline constexpr std::size_t kCellMarkUnits = 3;
+struct CellMarks {
+  std::int32_t index = 0;
+  std::array<std::uint16_t, kCellMarkUnits> units{};  // 0 after the last
+
+  friend bool operator==(const CellMarks&, const CellMarks&) = default;
+};
+
 // A display line. It is a value type: copying copies the text. Records made in counting mode
 // carry no text (Text() is null) and no runs; everything else is the same in both modes.
 //
@@ -38,6 +51,7 @@ struct LineRecord {
   // length units followed by one 0 unit; null for records made in counting mode.
   std::unique_ptr<std::uint16_t[]> text;
   std::vector<ColorRun> runs;     // in the order they were recorded; empty in counting mode
+  std::vector<CellMarks> marks;   // by index; empty in counting mode
   std::uint32_t length = 0;       // characters in text
   std::uint8_t continued = 0;     // 1: the previous line was ended only because it was full
   std::int16_t lastChar = -1;     // the last character appended, -1 while the line is empty
@@ -51,6 +65,7 @@ struct LineRecord {
   LineRecord(const LineRecord& other)
       : byteLength(other.byteLength),
         runs(other.runs),
+        marks(other.marks),
         length(other.length),
         continued(other.continued),
         lastChar(other.lastChar),
@@ -80,7 +95,7 @@ struct LineRecord {
 // Compares everything a line shows and covers, text included.
 inline bool operator==(const LineRecord& a, const LineRecord& b) {
   if (a.byteLength != b.byteLength || a.length != b.length || a.continued != b.continued ||
-      a.lastChar != b.lastChar || a.runs != b.runs || a.HasText() != b.HasText())
+      a.lastChar != b.lastChar || a.runs != b.runs || a.marks != b.marks || a.HasText() != b.HasText())
     return false;
   return !a.HasText() || std::equal(a.text.get(), a.text.get() + a.length + 1, b.text.get());
 }

@@ -18,6 +18,7 @@ std::unique_ptr<LineRecord> CopyRecord(const LineRecord& record, bool withRuns) 
   if (record.HasText()) copy->SetText(record.Text(), record.length);  // a counting record stays textless
   copy->length = record.length;
   if (withRuns) copy->runs = record.runs;
+  copy->marks = record.marks;
   return copy;
 }
 
@@ -34,6 +35,11 @@ std::unique_ptr<LineRecord> ConcatRecords(const LineRecord& first, const LineRec
   joined->byteLength = first.byteLength + second.byteLength;
   joined->continued = first.continued;
   joined->lastChar = second.lastChar;
+  joined->marks = first.marks;
+  for (CellMarks m : second.marks) {
+    m.index += static_cast<std::int32_t>(first.length);
+    joined->marks.push_back(m);
+  }
   return joined;
 }
 

@@ -54,6 +54,13 @@ const BmpWidths& Widths() {
 
 bool IsWideCodePoint(char32_t cp) { return cp >= 0x1100 && cp <= 0xFFFF && Widths().Of(cp) == 1; }
 
+bool IsVisibleMark(char32_t cp) {
+  if ((cp >= 0x180B && cp <= 0x180F) || (cp >= 0x200B && cp <= 0x200F) || (cp >= 0x2060 && cp <= 0x2064) ||
+      (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0xFEFF || (cp >= 0xE0000 && cp <= 0xE01EF))
+    return false;
+  return IsZeroWidthCodePoint(cp);
+}
+
 bool IsZeroWidthCodePoint(char32_t cp) {
   if (cp < 0x300) return false;
   return cp <= 0xFFFF ? Widths().Of(cp) == 2 : InRanges(kZeroWidthRanges, cp);

@@ -6,7 +6,8 @@
 // East Asian wide or full-width character is followed by kWideFiller. Characters of no width
 // (combining marks, joiners, variation selectors) take no unit of their own: a mark that has a
 // precomposed form with the character before it replaces that character by the composed one;
-// any other produces nothing (its bytes still count).
+// the UTF-8 parser keeps any other in the line's marks (engine::CellMarks), drawn over the cell
+// of the character before it (its bytes still count with the next character).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,6 +26,10 @@ inline bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF;
 bool IsWideCodePoint(char32_t cp);
 // A combining mark, joiner, variation selector or other character of no width.
 bool IsZeroWidthCodePoint(char32_t cp);
+// A character of no width that draws something over the one before it (a combining mark); not
+// a joiner, a format character or a variation selector, which change how a terminal or a font
+// draws the sequence and are therefore never sent.
+bool IsVisibleMark(char32_t cp);
 // The precomposed character of base followed by mark; 0 when there is none.
 std::uint16_t ComposeMark(std::uint16_t base, char32_t mark);
 // True when ComposeMark can produce c (a line may hold it without its encoding in the file).

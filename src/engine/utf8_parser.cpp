@@ -303,11 +303,14 @@ void Utf8Parser::Character(char32_t cp) {
       break;
   }
   if (IsZeroWidthCodePoint(cp)) {
+    // No cell of its own: composed with the character before it, or drawn over that one.
     const std::int32_t last = LastLineChar();
-    if (last >= 0)
-      if (const std::uint16_t composed = ComposeMark(static_cast<std::uint16_t>(last), cp))
-        ReplaceLastLineChar(composed);
-    return;  // no cell of its own
+    if (last < 0) return;  // nothing to draw it over
+    if (const std::uint16_t composed = ComposeMark(static_cast<std::uint16_t>(last), cp))
+      ReplaceLastLineChar(composed);
+    else if (IsVisibleMark(cp))
+      AddMarkToLastLineChar(cp);
+    return;
   }
   if (cp >= 0x10000) {
     const char32_t v = cp - 0x10000;

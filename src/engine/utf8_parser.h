@@ -2,7 +2,8 @@
 //
 // Characters: UTF-8 is decoded into UTF-16 units laid out in cells (engine/unicode_width.h):
 // wide characters take two units, marks compose with the character before them or take no
-// cell. Bytes that are not valid UTF-8 (overlong forms, surrogates, code points past U+10FFFF,
+// cell (a mark without a precomposed form goes into the line's marks, drawn over the cell of
+// the character before it; joiners, format characters and variation selectors are not kept). Bytes that are not valid UTF-8 (overlong forms, surrogates, code points past U+10FFFF,
 // stray continuation bytes, a sequence cut short by another byte or by the end of the data) are
 // shown one by one as their Latin-1 characters; so is the encoding of kWideFiller. Tabs are
 // expanded, carriage returns, NUL bytes and the byte-order mark (U+FEFF, anywhere) produce

@@ -59,6 +59,12 @@ void FillRowFromLine(console::Console& console, int y, const engine::LineRecord*
     cell->colors = style.text;
     cell->dirty = 1;
   }
+  // Marks go over their base's cell when it shows.
+  if (record)
+    for (const engine::CellMarks& m : record->marks) {
+      const std::int64_t x = std::int64_t{m.index} - std::int64_t{style.column};
+      if (x >= 0 && x < style.cols) console.CellAt(static_cast<int>(x), y)->character.marks = m.units;
+    }
   if (!record || !style.parsedColors) return;
   for (const engine::ColorRun& run : record->runs) {
     int first, end;

@@ -106,6 +106,7 @@ std::vector<LineRecord> Structure(std::vector<LineRecord> lines) {
   for (LineRecord& r : lines) {
     r.text.reset();
     r.runs.clear();
+    r.marks.clear();
   }
   return lines;
 }

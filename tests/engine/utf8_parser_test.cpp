@@ -2,6 +2,8 @@
 // Latin-1), and the colours of the terminal escapes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/unicode_width.h"
 #include "engine/utf8_parser.h"
 #include "parser_test_util.h"
@@ -58,6 +60,57 @@ TEST_P(Utf8Lines, Match) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8Lines, ::testing::ValuesIn(kUtf8Cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Marks without a precomposed form: kept per line over their base's cell (both cells of a pair
+// are one), moved with a word that word wrap moves, never given a cell of their own.
+std::string DescribeMarks(const std::vector<LineRecord>& lines) {
+  std::string out;
+  for (const LineRecord& line : lines) {
+    out += '{';
+    for (const CellMarks& m : line.marks) {
+      out += std::to_string(m.index) + ':';
+      for (std::uint16_t u : m.units)
+        if (u) {
+          char hex[8];
+          std::snprintf(hex, sizeof hex, "%04X,", u);
+          out += hex;
+        }
+    }
+    out += '}';
+  }
+  return out;
+}
+
+TEST(Utf8Marks, DrawnOverTheCellOfTheirBase) {
+  struct Case {
+    const char* what;
+    std::string_view input;
+    std::uint16_t maxLineLength;
+    bool wordWrap;
+    const char* text;   // Describe()
+    const char* marks;  // DescribeMarks()
+  } cases[] = {
+      {"one mark", "aq\xCC\x83x", 100, false, "{aqx:5}", "{1:0303,}"},
+      {"marks stack on one cell", "q\xCC\x83\xCC\x84", 100, false, "{q:5}", "{0:0303,0304,}"},
+      {"a composable mark composes, the next is kept", "e\xCC\x81\xCC\x83", 100, false, "{\\xE9:5}", "{0:0303,}"},
+      {"over a wide character", "\xE6\x97\xA5\xCC\x83x", 100, false, "{\\u65E5\\uFDD0x:6}", "{0:0303,}"},
+      {"over a surrogate pair", "\xF0\x9F\x98\x80\xE2\x83\x9D", 100, false, "{\\uD83D\\uDE00:7}", "{0:20DD,}"},
+      {"a mark beyond the BMP", "q\xF0\x9D\x85\xA7", 100, false, "{q:5}", "{0:D834,DD67,}"},
+      {"no more than a cell holds", "q\xCC\x80\xCC\x83\xCC\x84\xCC\x85", 100, false, "{q:9}", "{0:0300,0303,0304,}"},
+      {"colour codes between base and mark", "q\x1B[31m\xCC\x83", 100, false, "{q:8}", "{0:0303,}"},
+      {"joiners and selectors are not kept", "\xE2\x9D\xA4\xEF\xB8\x8F\xE2\x80\x8D" "a\xE2\x80\x8B", 100, false, "{\\u2764a:13}", "{}"},
+      {"no base at the line's start", "\xCC\x83x\nq\xCC\x83", 100, false, "{x\\n:4} {q:3}", "{}{0:0303,}"},
+      {"each line its own", "q\xCC\x83\nab", 100, false, "{q\\n:4} {ab:2}", "{0:0303,}{}"},
+      {"moves with a wrapped word", "ab q\xCC\x83r", 4, true, "{ab :3} +{qr:4}", "{}{0:0303,}"},
+      {"stays with a word that fits", "a q\xCC\x83 b", 100, true, "{a q b:7}", "{2:0303,}"},
+  };
+  for (const Case& c : cases) {
+    auto parser = MakeParser(kUtf8Parser, c.maxLineLength, c.wordWrap);
+    const auto lines = ParseBytewise(*parser, c.input);
+    EXPECT_EQ(Describe(lines), c.text) << c.what;
+    EXPECT_EQ(DescribeMarks(lines), c.marks) << c.what;
+  }
+}
 
 constexpr ColorRef kFg = kTestForeground, kBg = kTestBackground;
 

@@ -119,6 +119,28 @@ TEST(ColorRunClipping, ClipsToTheVisibleColumns) {
   }
 }
 
+// Marks the UTF-8 parser keeps beside the cells land on their base's cell from the offset on,
+// and a plain character drawn there later carries none.
+TEST_F(TextArea, MarksAreDrawnOverTheirBaseFromTheOffset) {
+  OpenText("abq\xCC\x83" "cd\xE6\x97\xA5\xCC\x81" "e\n", 40, 10);
+  View().parserIndex = 4;
+  Rebuild(viewer, true, false);
+  WaitForScan();
+  View().column = 1;
+  Draw();
+  EXPECT_EQ(console->CharAt(1, 1), 'q');
+  EXPECT_EQ(console->CellAt(1, 1)->character.marks, (std::array<std::uint16_t, 3>{0x0303, 0, 0}));
+  EXPECT_EQ(console->CharAt(4, 1), 0x65E5);
+  EXPECT_EQ(console->CellAt(4, 1)->character.marks, (std::array<std::uint16_t, 3>{0x0301, 0, 0}));
+  EXPECT_FALSE(console->CellAt(0, 1)->character.HasMarks());
+  EXPECT_FALSE(console->CellAt(5, 1)->character.HasMarks());
+  View().column = 3;
+  Draw();
+  EXPECT_FALSE(console->CellAt(0, 1)->character.HasMarks());  // 'c' where 'q' was
+  EXPECT_FALSE(console->CellAt(1, 1)->character.HasMarks());
+  EXPECT_TRUE(console->CellAt(2, 1)->character.HasMarks());
+}
+
 TEST_F(TextArea, ParsedColoursAreDrawnFromTheOffsetUnlessIgnored) {
   // Chat log: "ab" plain, "cdefgh" in palette colour 4, then plain again.
   OpenText("ab\x03" "04cdefgh\x0Fij\n", 40, 10);

@@ -116,6 +116,7 @@ bool TerminalHost::StartConsole(std::string* error) {
         if (!muted_) screen_.Write(bytes);
       },
       console::TerminalOutputDriver::ColorModeFromEnvironment(), platform::TextLocaleIsUtf8());
+  console_->SetUtf8Input(platform::TextLocaleIsUtf8());  // the prompts read typed UTF-8 as characters
   input_ = std::make_unique<console::TerminalInputDriver>(screen_.KeyboardFd());
   // Wheel reports arrive on the input driver's reader thread; WheelCommands only posts.
   input_->SetWheelHandler([this](bool up, bool shift) {

@@ -88,8 +88,10 @@ class GdiOutputDriver : public NullOutputDriver {
   void AppendToRun(Run& run, std::uint16_t character);
   void DrawRun(HDC dc, int y, const Run& run);
   void PaintRow(HDC dc, int y, int x1, int x2);
-  // Wide mode: draws the two-cell character whose left cell is x, clipped to its two cells.
-  void DrawPair(HDC dc, int y, int x);
+  // Wide mode: draws the character whose (left) cell is x with the marks it carries, clipped to
+  // its `cells` cells (2: a two-cell character), so that marks the font gives an advance of
+  // their own never move the cells after it.
+  void DrawCluster(HDC dc, int y, int x, int cells);
   void DrawCursorOn(HDC dc);
   // Selection helpers; the caller holds the console lock.
   void ClampSelection();

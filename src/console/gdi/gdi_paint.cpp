@@ -63,17 +63,38 @@ void GdiOutputDriver::DrawRun(HDC dc, int y, const Run& run) {
   SelectObject(dc, previous);
 }
 
-void GdiOutputDriver::DrawPair(HDC dc, int y, int x) {
+void GdiOutputDriver::DrawCluster(HDC dc, int y, int x, int cells) {
   const Cell* cell = console_->CellAt(x, y);
-  const std::uint16_t right = console_->CellAt(x + 1, y)->character;
   HGDIOBJ previous = SelectObject(dc, (cell->colors.attribute & 0xFF) != 0 ? underlinedFont_ : normalFont_);
   SetTextColor(dc, cell->colors.foreground);
   SetBkColor(dc, cell->colors.background);
-  const WCHAR units[2] = {static_cast<WCHAR>(cell->character), static_cast<WCHAR>(right)};
-  RECT box = {x * cellWidth_, y * cellHeight_, (x + 2) * cellWidth_, (y + 1) * cellHeight_};
+  WCHAR units[2];
+  int count = 0;
+  units[count++] = static_cast<WCHAR>(cell->character);
   // The filler is no glyph: only the character itself is drawn, into both cells.
-  ExtTextOutW(dc, box.left, box.top, ETO_OPAQUE | ETO_CLIPPED, &box, units, right == engine::kWideFiller ? 1 : 2,
-              nullptr);
+  const std::uint16_t right = cells == 2 ? console_->CellAt(x + 1, y)->character : engine::kWideFiller;
+  if (right != engine::kWideFiller) units[count++] = static_cast<WCHAR>(right);
+  RECT box = {x * cellWidth_, y * cellHeight_, (x + cells) * cellWidth_, (y + 1) * cellHeight_};
+  ExtTextOutW(dc, box.left, box.top, ETO_OPAQUE | ETO_CLIPPED, &box, units, static_cast<UINT>(count), nullptr);
+
+  // Each mark over it, clipped to its cells. Without shaping GDI places a mark after the
+  // character: one the font gives no advance draws itself back over the character from there;
+  // one with an advance of its own is centred over the cells instead.
+  SIZE base{};
+  GetTextExtentPoint32W(dc, units, count, &base);
+  const int oldMode = SetBkMode(dc, TRANSPARENT);
+  const auto& marks = cell->character.marks;
+  for (std::size_t i = 0; i < marks.size() && marks[i]; ++i) {
+    const bool pair = engine::IsHighSurrogate(marks[i]) && i + 1 < marks.size() && engine::IsLowSurrogate(marks[i + 1]);
+    const WCHAR mark[2] = {static_cast<WCHAR>(marks[i]), static_cast<WCHAR>(pair ? marks[i + 1] : 0)};
+    const int length = pair ? 2 : 1;
+    if (pair) ++i;
+    SIZE size{};
+    GetTextExtentPoint32W(dc, mark, length, &size);
+    const int at = size.cx == 0 ? box.left + base.cx : box.left + (box.right - box.left - size.cx) / 2;
+    ExtTextOutW(dc, at, box.top, ETO_CLIPPED, &box, mark, static_cast<UINT>(length), nullptr);
+  }
+  SetBkMode(dc, oldMode);
   SelectObject(dc, previous);
 }
 
@@ -98,9 +119,16 @@ void GdiOutputDriver::PaintRow(HDC dc, int y, int x1, int x2) {
       continue;
     }
     const CellHalf half = wideMode_ ? HalfAt(row, x, width) : CellHalf::kSingle;
+    if (half == CellHalf::kSingle && cell->character.HasMarks() && wideMode_) {
+      DrawRun(dc, y, run);
+      DrawCluster(dc, y, x, 1);
+      cell->dirty = 0;
+      run = Run{x + 1, 0, x + 1 < width ? row[x + 1].colors : cell->colors};
+      continue;
+    }
     if (half == CellHalf::kLeft) {
       DrawRun(dc, y, run);
-      DrawPair(dc, y, x);
+      DrawCluster(dc, y, x, 2);
       cell->dirty = row[x + 1].dirty = 0;
       ++x;
       run = Run{x + 1, 0, x + 1 < width ? row[x + 1].colors : cell->colors};

@@ -30,8 +30,8 @@ int SelectionRects(bool lineWrap, int anchorX, int anchorY, int currentX, int cu
 
 namespace {
 
-// Walks the selection's cells in clipboard order, calling cell(character) for each and
-// lineEnd() where a rectangular multi-row selection ends a row.
+// Walks the selection's cells in clipboard order, calling cell(text) for each (CellText: the
+// character and its marks) and lineEnd() where a rectangular multi-row selection ends a row.
 template <typename CellFn, typename LineEndFn>
 void WalkSelection(Console& console, bool lineWrap, int ax, int ay, int cx, int cy, CellFn cell,
                    LineEndFn lineEnd) {
@@ -42,7 +42,7 @@ void WalkSelection(Console& console, bool lineWrap, int ax, int ay, int cx, int 
   for (int i = 0; i < n; ++i) {
     for (int y = rects[i].y1; y <= rects[i].y2; ++y) {
       for (int x = rects[i].x1; x <= rects[i].x2; ++x) {
-        const std::uint16_t c = console.CharAt(x, y);
+        const CellText& c = console.CellAt(x, y)->character;
         // The right half of a wide character holds no text of its own.
         if (c != engine::kWideFiller) cell(c);
       }
@@ -58,7 +58,7 @@ std::string SelectionText(Console& console, bool lineWrap, int anchorX, int anch
   std::string text;
   WalkSelection(
       console, lineWrap, anchorX, anchorY, currentX, currentY,
-      [&](std::uint16_t c) { text.push_back(static_cast<char>(c & 0xFF)); },
+      [&](const CellText& c) { text.push_back(static_cast<char>(c & 0xFF)); },
       [&] { text += "\r\n"; });
   return text;
 }
@@ -68,7 +68,12 @@ std::wstring SelectionWideText(Console& console, bool lineWrap, int anchorX, int
   std::wstring text;
   WalkSelection(
       console, lineWrap, anchorX, anchorY, currentX, currentY,
-      [&](std::uint16_t c) { text.push_back(static_cast<wchar_t>(c)); }, [&] { text += L"\r\n"; });
+      [&](const CellText& c) {
+        text.push_back(static_cast<wchar_t>(c));
+        for (std::uint16_t mark : c.marks)  // the marks drawn over it follow it
+          if (mark) text.push_back(static_cast<wchar_t>(mark));
+      },
+      [&] { text += L"\r\n"; });
   return text;
 }
 

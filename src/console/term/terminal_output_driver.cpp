@@ -157,6 +157,19 @@ void TerminalOutputDriver::AppendGlyph(std::uint16_t unit) {
   if (cp >= 0x1100) termX_ = -1;
 }
 
+void TerminalOutputDriver::AppendMarks(const CellText& text) {
+  if (!utf8_ || !text.HasMarks()) return;  // elsewhere a mark would take a column of its own
+  for (std::size_t i = 0; i < text.marks.size() && text.marks[i]; ++i) {
+    const std::uint16_t u = text.marks[i];
+    if (engine::IsHighSurrogate(u) && i + 1 < text.marks.size() && engine::IsLowSurrogate(text.marks[i + 1])) {
+      AppendCodePoint(0x10000 + ((u - 0xD800u) << 10) + (text.marks[++i] - 0xDC00u));
+    } else if (!engine::IsHighSurrogate(u) && !engine::IsLowSurrogate(u)) {
+      AppendCodePoint(u);
+    }
+  }
+  termX_ = -1;  // a terminal that gives a mark a column of its own must not shift the next cell
+}
+
 void TerminalOutputDriver::PaintPair(Cell* row, int x, int y) {
   const std::uint16_t left = row[x].character, right = row[x + 1].character;
   SetCellColors(row[x].colors);
@@ -171,6 +184,7 @@ void TerminalOutputDriver::PaintPair(Cell* row, int x, int y) {
     termX_ = -1;
     MoveTo(x, y);
     AppendCodePoint(engine::IsHighSurrogate(left) ? 0x10000 + ((left - 0xD800u) << 10) + (right - 0xDC00u) : left);
+    AppendMarks(row[x].character);
     termX_ = -1;
   }
   row[x].dirty = row[x + 1].dirty = 0;
@@ -217,6 +231,7 @@ void TerminalOutputDriver::Refresh(int x1, int y1, int x2, int y2) {
       if (half == CellHalf::kOrphan) c = c == engine::kWideFiller ? ' ' : 0xFFFD;
       if (x + 1 == width && engine::IsWideCodePoint(c)) c = ' ';
       AppendGlyph(c);
+      if (c == cell->character) AppendMarks(cell->character);  // not over a stand-in
       cell->dirty = 0;
       if (termX_ >= 0) ++termX_;
       if (termX_ >= width) termX_ = -1;  // pending wrap at the right edge: position unknown

@@ -5,7 +5,9 @@
 // Characters are written as UTF-8 when the terminal's locale is UTF-8; elsewhere only ASCII is
 // written and every other character shows as "?". A character two cells wide (console/
 // wide_cells.h) is written once over both of its cells; the cell after it is placed explicitly,
-// so a terminal that draws the character one column wide still lines the columns up.
+// so a terminal that draws the character one column wide still lines the columns up. Marks a
+// cell carries are written right after its character, and the cell after it is placed
+// explicitly too.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -53,6 +55,8 @@ class TerminalOutputDriver : public NullOutputDriver {
   void SetCellColors(const engine::CellColors& colors);
   void AppendGlyph(std::uint16_t unit);
   void AppendCodePoint(std::uint32_t cp);
+  // The marks drawn over the character just written (UTF-8 only).
+  void AppendMarks(const CellText& text);
   // Paints the two-cell character whose left cell is x (both cells are then clean).
   void PaintPair(Cell* row, int x, int y);
 

@@ -445,7 +445,7 @@ TEST_F(OrvaneInTmux, EndsWithExitCodeOneWhenNeitherTheChosenNorThePreviousFileOp
   ::close(listener);
 }
 
-// A UTF-8 file on a UTF-8 terminal: wide characters, an emoji, a mark, colour escapes and an
+// A UTF-8 file on a UTF-8 terminal: wide characters, an emoji, marks, colour escapes and an
 // invalid byte (past the 512 bytes detection reads, so that the file is taken for UTF-8) each
 // keep the columns after them where they belong (every row's "|" is in column 6), the colours
 // reach the terminal, and a search typed in UTF-8 highlights its hit.
@@ -455,17 +455,20 @@ TEST_F(OrvaneInTmux, Utf8TextShowsInColumnsAndColours) {
   Write("u.log", "ab\xE6\x97\xA5\xE6\x9C\xAC|\n"
                  "ab\xF0\x9F\x98\x80" "cd|\n"
                  "abe\xCC\x81" "cde|\n"
-                 "\x1B[31mabc\x1B[1;44mdef\x1B[0m|\n" + filler +
+                 "\x1B[31mabc\x1B[1;44mdef\x1B[0m|\n"
+                 "abq\xCC\x83\xE6\x97\xA5\xCC\x83" "c|\n" + filler +
                  "ab\xE9" "cde|\n");
   ASSERT_TRUE(Start("u.log", 60, 30, "LC_ALL=C.UTF-8 "));
   std::string s = WaitText("ab\xE6\x97\xA5\xE6\x9C\xAC|");
   const std::vector<std::string> rows = Rows(s);
-  ASSERT_GE(rows.size(), 26u);
+  ASSERT_GE(rows.size(), 27u);
   EXPECT_EQ(rows[1].substr(0, 11), "ab\xE6\x97\xA5\xE6\x9C\xAC|") << s;
   EXPECT_EQ(rows[2].substr(0, 9), "ab\xF0\x9F\x98\x80" "cd|") << s;
   EXPECT_EQ(rows[3].substr(0, 8), "ab\xC3\xA9" "cde|") << s;   // the mark composed
   EXPECT_EQ(rows[4].substr(0, 7), "abcdef|") << s;                // the escapes hidden
-  EXPECT_EQ(rows[25].substr(0, 8), "ab\xC3\xA9" "cde|") << s;  // the invalid byte as Latin-1
+  // Marks without a precomposed form, over a narrow and a wide character, take no column.
+  EXPECT_EQ(rows[5].substr(0, 13), "abq\xCC\x83\xE6\x97\xA5\xCC\x83" "c|") << s;
+  EXPECT_EQ(rows[26].substr(0, 8), "ab\xC3\xA9" "cde|") << s;  // the invalid byte as Latin-1
   const std::string colours = tmux->Screen(true);
   EXPECT_TRUE(Has(colours, "38;2;205;0;0mabc")) << colours;                 // red
   EXPECT_TRUE(Has(colours, "38;2;255;0;0m\x1B[48;2;0;0;238mdef")) << colours;  // bold red on blue
@@ -478,6 +481,50 @@ TEST_F(OrvaneInTmux, Utf8TextShowsInColumnsAndColours) {
   s = tmux->WaitFor([](const std::string& e) { return Has(e, "mab\x1B") && Has(e, "m\xE6\x97\xA5\xE6\x9C\xAC\x1B"); },
                     &ok, 10000, true);
   EXPECT_TRUE(ok) << "no highlighted hit:\n" << s;
+  s = Quit();
+  EXPECT_TRUE(Has(s, "EXIT=0")) << s;
+}
+
+// On a UTF-8 terminal the prompts edit what is typed as characters: the search term shows as
+// typed, Backspace takes one whole character, the search finds the text, and Ctrl+O opens a
+// file whose name is UTF-8.
+TEST_F(OrvaneInTmux, PromptsEditTypedUtf8AsCharacters) {
+  std::string text = "first line\n";
+  for (int i = 0; i < 60; ++i) text += "filler " + std::to_string(i) + "\n";
+  Write("u.txt", text + "here: \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 world\n");
+  Write("\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.txt", "the other file\n");
+  ASSERT_TRUE(Start("u.txt", 60, 20, "LC_ALL=C.UTF-8 "));
+  WaitText("first line");
+  auto bottom = [](const std::string& s) {  // the prompt's row, without trailing blanks
+    const std::vector<std::string> rows = Rows(s);
+    const std::string row = rows.empty() ? std::string() : rows.back();
+    return row.substr(0, row.find_last_not_of(' ') + 1);
+  };
+
+  tmux->Text("/");
+  WaitText("Search for");
+  tmux->Text("\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");  // "привет"
+  std::string s = WaitText("Search for: \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+  tmux->Keys("BSpace");
+  s = Wait([&](const std::string& e) { return bottom(e) == "Search for: \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5"; },
+           "Backspace to take one character");
+  tmux->Keys("Left");
+  tmux->Text("\xD0\xB2");  // "в" before the last letter: "привве"
+  Wait([&](const std::string& e) { return Has(bottom(e), "\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB2\xD0\xB5"); },
+       "a character inserted before the last");
+  tmux->Keys("BSpace End");
+  tmux->Text("\xD1\x82");
+  tmux->Keys("Enter");
+  bool ok = false;
+  s = tmux->WaitFor([](const std::string& e) { return Has(e, "m\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\x1B"); },
+                    &ok, 10000, true);
+  EXPECT_TRUE(ok) << "no highlighted hit:\n" << s;
+
+  tmux->Keys("C-o");
+  WaitText("Open:");
+  tmux->Text("\xD1\x84\xD0\xB0\xD0\xB9\xD0\xBB.txt");
+  tmux->Keys("Enter");
+  WaitText("the other file");
   s = Quit();
   EXPECT_TRUE(Has(s, "EXIT=0")) << s;
 }

@@ -151,6 +151,32 @@ TEST(TerminalOutputDriver, WideCharactersCoverTwoColumns) {
   EXPECT_NE(p.Take().find("\x1b[1;4H \x1b[1;3H\xE4\xB8\xAD"), std::string::npos);
 }
 
+// Marks go out right after their character (over one cell or over a pair), and the cell after
+// is placed explicitly; a plain character written into the cell later drops them.
+TEST(TerminalOutputDriver, MarksAreWrittenOverTheirCharacter) {
+  Painted p;
+  const std::uint16_t units[] = {'q', 'x', 0x4E2D, 0xFDD0, 'y'};
+  for (int i = 0; i < 5; ++i) {
+    Cell* cell = p.console.CellAt(i, 0);
+    cell->character = units[i];
+    cell->dirty = 1;
+  }
+  p.console.CellAt(0, 0)->character.marks = {0x0303, 0x0304, 0};
+  p.console.CellAt(2, 0)->character.marks = {0xD834, 0xDD67, 0};  // U+1D167
+  p.console.Refresh();
+  std::string out = p.Take();
+  EXPECT_NE(out.find("q\xCC\x83\xCC\x84\x1b[1;2Hx\x1b[1;4H \x1b[1;3H\xE4\xB8\xAD\xF0\x9D\x85\xA7\x1b[1;5Hy"),
+            std::string::npos)
+      << out;
+
+  p.console.CellAt(0, 0)->character = 'q';
+  p.console.CellAt(0, 0)->dirty = 1;
+  p.console.Refresh();
+  out = p.Take();
+  EXPECT_NE(out.find("q"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\xCC"), std::string::npos) << out;
+}
+
 TEST(TerminalOutputDriver, OutsideUtf8OnlyAsciiGoesOut) {
   std::string out;
   TerminalOutputDriver driver([&](std::string_view b) { out.append(b); }, Mode::TrueColor, false);
@@ -159,6 +185,7 @@ TEST(TerminalOutputDriver, OutsideUtf8OnlyAsciiGoesOut) {
   out.clear();
   PutWideRow(console);
   console.CellAt(7, 0)->character = 0xE9;
+  console.CellAt(6, 0)->character.marks[0] = 0x0303;  // a mark cannot go out: it is left off
   console.Refresh();
   EXPECT_NE(out.find(" a????b?d "), std::string::npos) << out;
   EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }));

@@ -87,6 +87,15 @@ TEST(GdiSelection, WideCharacterIsCopiedOnce) {
   EXPECT_EQ(SelectionWideText(console, false, 0, 0, 3, 0), std::wstring(L"a\x4E2D" L"b"));
 }
 
+// The marks drawn over a cell are copied after its character; the byte copy has no room for them.
+TEST(GdiSelection, MarksFollowTheirCharacter) {
+  Console console(nullptr, 10, 10);
+  PutRow(console, 0, "aqb");
+  console.CellAt(1, 0)->character.marks = {0x0303, 0x0304, 0};
+  EXPECT_EQ(SelectionWideText(console, false, 0, 0, 2, 0), std::wstring(L"aq\x0303\x0304" L"b"));
+  EXPECT_EQ(SelectionText(console, false, 0, 0, 2, 0), "aqb");
+}
+
 std::string Drain(Console& c) {
   std::string s;
   unsigned char b;
