@@ -132,6 +132,19 @@ inline std::uint64_t Utf8StopCandidates(const std::uint8_t* p) {
 #endif
 }
 
+// Bit i set when p[i] is below 0x20 or above 0x7F, for the 16 bytes at p: the bytes that are
+// not printable ASCII (and DEL, which is) in one signed compare.
+inline unsigned ControlOrHighMask16(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20))));
+#else
+  unsigned mask = 0;
+  for (int i = 0; i < 16; ++i) mask |= unsigned{p[i] < 0x20 || p[i] > 0x7F} << i;
+  return mask;
+#endif
+}
+
 // Splits data at the bytes IsStop accepts (found Candidates' 64 bytes at a time): stretch(p, n)
 // for each non-empty run of other bytes, stop(p) for each such byte, in order; a 64-byte block
 // of only NUL and CR bytes (stops that make no character) goes to nothing(block) at once, so

@@ -259,6 +259,19 @@ class LineParser {
     lineLast_ = 10;
     EndCountedLine(0);
   }
+  // Plain mode: the column the next character takes.
+  std::uint32_t PlainColumn() const { return lineLength_; }
+  // Plain mode: the rest of the line, `bytes` bytes (not yet counted) that end with its line
+  // feed and produce `cells` characters before it; the line ends shorter than the maximum
+  // length (PlainColumn() + cells < MaxLineLength()).
+  void CountLineEnd(std::uint64_t bytes, std::uint32_t cells) {
+    current_ = 10;
+    lineBytes_ += currentBytes_ + bytes;
+    currentBytes_ = 0;
+    lineLength_ += cells + 1;
+    lineLast_ = 10;
+    EndCountedLine(0);
+  }
   // Plain mode: a tab; spaces to the next tab stop, cut at the end of the line.
   void CountTab() {
     const std::uint32_t room = maxLineLength_ - lineLength_;

@@ -25,6 +25,8 @@ inline bool IsLowSurrogate(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF;
 bool IsWideCodePoint(char32_t cp);
 // A combining mark, joiner, variation selector or other character of no width.
 bool IsZeroWidthCodePoint(char32_t cp);
+// The cells a character takes in a line: 0 (no width), 2 (wide, or outside the BMP) or 1.
+unsigned CellsOf(char32_t cp);
 // The precomposed character of base followed by mark; 0 when there is none.
 std::uint16_t ComposeMark(std::uint16_t base, char32_t mark);
 // True when ComposeMark can produce c (a line may hold it without its encoding in the file).

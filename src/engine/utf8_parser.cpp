@@ -351,6 +351,134 @@ std::size_t Utf8Parser::WholeSequence(const std::uint8_t* p, std::size_t availab
   return n;
 }
 
+const std::uint8_t* Utf8Parser::SkipEscape(const std::uint8_t* p, const std::uint8_t* end) {
+  while (p != end) {
+    const std::uint8_t b = *p;
+    if (b == '[') {  // CSI: parameters and intermediates, then the final byte
+      for (++p; p != end && *p >= 0x20 && *p <= 0x3F; ++p) {
+      }
+      if (p == end) return nullptr;
+      return *p >= 0x40 && *p <= 0x7E ? p + 1 : p;
+    }
+    if (b == ']') {  // OSC: up to BEL or ESC \; a line feed ends it too
+      for (++p; p != end && *p != 7 && *p != 10 && *p != kEsc; ++p) {
+      }
+      if (p == end) return nullptr;
+      if (*p == 7) return p + 1;
+      if (*p == 10) return p;
+      ++p;  // an ESC: with \ it ends the text, else it starts an escape of its own
+      if (p != end && *p == '\\') return p + 1;
+      continue;
+    }
+    if (b >= 0x20 && b <= 0x2F) {  // intermediates, then the final byte
+      for (++p; p != end && *p >= 0x20 && *p <= 0x2F; ++p) {
+      }
+      if (p == end) return nullptr;
+      return *p >= 0x30 && *p <= 0x7E ? p + 1 : p;
+    }
+    return b >= 0x30 && b <= 0x7E ? p + 1 : p;
+  }
+  return nullptr;
+}
+
+const std::uint8_t* Utf8Parser::ColumnAtLineFeed(const std::uint8_t* p, const std::uint8_t* end,
+                                                 std::uint32_t* column, std::uint32_t width, std::uint32_t tab,
+                                                 const std::uint8_t** stopped) {
+  std::uint32_t col = *column;
+  for (;;) {
+    // Printable ASCII, 16 bytes at a time where there are 16.
+    for (;;) {
+      if (end - p >= 16) {
+        if (const unsigned mask = ControlOrHighMask16(p)) {
+          const auto n = static_cast<unsigned>(__builtin_ctz(mask));
+          col += n;
+          p += n;
+          break;
+        }
+        col += 16;
+        p += 16;
+        if (col >= width) break;
+      } else {
+        for (; p != end && *p >= 0x20 && *p <= 0x7F; ++p) ++col;
+        break;
+      }
+    }
+    if (col >= width || p == end) break;
+    const std::uint8_t b = *p;
+    if (b >= 0x80) {
+      // The common valid forms first: two bytes, and three bytes with no overlong form, no
+      // surrogate and not the filler's encoding (what LeadOf's ranges exclude).
+      if (b >= 0xC2 && b <= 0xDF && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+        const char32_t cp = char32_t{b & 0x1Fu} << 6 | (p[1] & 0x3Fu);
+        col += CellsOf(cp);
+        p += 2;
+        continue;
+      }
+      if (b >= 0xE0 && b <= 0xEF && end - p >= 3 && (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80) {
+        const char32_t cp = char32_t{b & 0x0Fu} << 12 | char32_t{p[1] & 0x3Fu} << 6 | (p[2] & 0x3Fu);
+        if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) && cp != kWideFiller) {
+          col += CellsOf(cp);
+          p += 3;
+          continue;
+        }
+      }
+      char32_t cp;
+      if (const std::size_t n = WholeSequence(p, static_cast<std::size_t>(end - p), &cp)) {
+        col += CellsOf(cp);
+        p += n;
+      } else {
+        ++col;  // a byte that starts no valid sequence: its Latin-1 character
+        ++p;
+      }
+      continue;
+    }
+    switch (b) {
+      case 10:
+        *column = col;
+        return p;
+      case 0:
+      case 13:
+        ++p;
+        break;
+      case 9:
+        col += tab - col % tab;
+        ++p;
+        break;
+      case kEsc: {
+        const std::uint8_t* after = SkipEscape(p + 1, end);
+        if (after == nullptr) {
+          p = end;
+          *stopped = p;
+          return nullptr;
+        }
+        p = after;
+        break;
+      }
+      default:
+        ++col;
+        ++p;
+    }
+  }
+  *stopped = p;
+  return nullptr;
+}
+
+const std::uint8_t* Utf8Parser::CountLineRest(const std::uint8_t* at, const std::uint8_t* end) {
+  if (at < countAheadFrom_) return nullptr;
+  const std::uint32_t start = PlainColumn();
+  std::uint32_t column = start;
+  const std::uint8_t* stopped = nullptr;
+  const std::uint8_t* lf = ColumnAtLineFeed(at, end, &column, MaxLineLength(), TabSize(), &stopped);
+  if (lf == nullptr) {
+    countAheadFrom_ = stopped;
+    return nullptr;
+  }
+  pen_ = Pen{};  // the line feed resets the colours; none of the line's were needed
+  // The byte at `at` is counted already.
+  CountLineEnd(static_cast<std::uint64_t>(lf - at), column - start);
+  return lf + 1;
+}
+
 const std::uint8_t* Utf8Parser::Stop(const std::uint8_t* at, const std::uint8_t* end) {
   ++currentBytes_;
   const std::uint8_t b = *at;
@@ -367,6 +495,8 @@ const std::uint8_t* Utf8Parser::Stop(const std::uint8_t* at, const std::uint8_t*
       CountTab();
       return at + 1;
     }
+    if (b >= 0x80 || b == kEsc)
+      if (const std::uint8_t* next = CountLineRest(at, end)) return next;
   }
   if (b >= 0x80) {
     // A whole valid sequence at once: what feeding its bytes one by one would do.
@@ -400,6 +530,7 @@ void Utf8Parser::PutBytes(const std::uint8_t* data, std::size_t count) {
     return;
   }
   const std::uint8_t* const end = data + count;
+  countAheadFrom_ = data;
   auto stop = [this, end](const std::uint8_t* at) { return Stop(at, end); };
   auto nothing = [this](const std::uint8_t* block) { NoCharacterBlock(block); };
   if (!IsCounting()) {
@@ -417,9 +548,24 @@ void Utf8Parser::PutBytes(const std::uint8_t* data, std::size_t count) {
         },
         stop, nothing);
   } else {
+    // The scanner's path: line feeds and tabs outside sequences are counted here, as the text
+    // parser counts them (a line feed resets the colours, which counting only notes).
+    auto counted = [this, end](const std::uint8_t* at) {
+      if (Neutral() && (*at == 10 || *at == 9)) {
+        ++currentBytes_;
+        if (*at == 10) {
+          pen_ = Pen{};
+          CountLineFeed();
+        } else {
+          CountTab();
+        }
+        return at + 1;
+      }
+      return Stop(at, end);
+    };
     SplitAtStops<Utf8StopCandidates<27>, IsUtf8Stop>(
         data, count, [this](const std::uint8_t* p, std::size_t n) { Stretch(p, n, [this](auto q, auto k) { CountRun(q, k); }); },
-        stop, nothing);
+        counted, nothing);
   }
 }
 

@@ -54,13 +54,14 @@ std::string Adversarial(std::size_t maxLineLength) {
 }
 
 // UTF-8 pieces: ASCII runs, multi-byte and wide characters, marks, invalid and cut sequences,
-// colour and other escapes, next to the bytes every parser cares about.
+// colour and other escapes (an OSC left open, for the line feed or escape after it to end),
+// next to the bytes every parser cares about.
 std::string RandomUtf8(std::mt19937& rng, std::size_t n) {
   static const char* const kPieces[] = {
       "abc", "defghijklmnop", " ", "\t", "\n", "\r\n", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
       "e\xCC\x81", "\xCC\x81", "\xE2\x80\x8D", "\xEF\xB8\x8F", "\xEF\xBB\xBF", "\xE6\x97", "\xF0\x9F", "\xC0\xAF",
       "\xED\xA0\x80", "\xFF", "\x80", "\xEF\xB7\x90", "\x1B[31m", "\x1B[1;4;7m", "\x1B[0m", "\x1B[m", "\x1B[38;5;200m",
-      "\x1B[48;2;1;2;3m", "\x1B[9", "\x1B]0;title\x07", "\x1B]8;;x\x1B\\", "\x1B", "\x1B(B", "\x1B[?25l", "\x1B[2K"};
+      "\x1B[48;2;1;2;3m", "\x1B[9", "\x1B]0;title\x07", "\x1B]0;open", "\x1B]8;;x\x1B\\", "\x1B", "\x1B(B", "\x1B[?25l", "\x1B[2K"};
   std::string s;
   while (s.size() < n) {
     if (rng() % 16 == 0) s += std::string(rng() % 200, static_cast<char>('a' + rng() % 26));
