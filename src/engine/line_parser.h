@@ -290,7 +290,8 @@ class LineParser {
  private:
   std::unique_ptr<LineRecord> TakeOldest();
   void CountLongRun(const std::uint8_t* chars, std::size_t count);
-  // Counting mode: queues the current line (no text, no runs) and starts the next one.
+  // Counting mode: queues the current line (no text, no runs) and starts the next one; a
+  // continued one gets the kind's carry, as EndLine gives it (the colours at the wrap).
   void EndCountedLine(std::uint8_t nextContinued) {
     LineRecord& slot = tail_ < slots_.size() ? slots_[tail_] : GrowSlots();
     slot.byteLength = lineBytes_;
@@ -303,7 +304,7 @@ class LineParser {
     lineBytes_ = lineLength_ = 0;
     lineContinued_ = nextContinued;
     lineLast_ = -1;
-    lineCarry_ = 0;
+    lineCarry_ = nextContinued ? CaptureCarry(wordLength_ > 0) : 0;
   }
   void QueueLine();
   // The slot at tail_, after making room for it.

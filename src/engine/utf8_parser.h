@@ -111,16 +111,14 @@ class Utf8Parser final : public LineParser {
   // A byte the bulk paths stop at (counted here); returns the first byte not consumed: a valid
   // sequence or an escape that lies whole before end is taken at once.
   const std::uint8_t* Stop(const std::uint8_t* at, const std::uint8_t* end);
-  // Counting without word wrap, the decoder neutral, at a byte above 0x7F or an ESC (counted
-  // already): when the line feed that ends the line lies before end and the line stays shorter
-  // than the maximum length, the rest of the line is counted in one go, its line feed included,
-  // and the byte after that is returned; else null, and nothing is consumed.
-  const std::uint8_t* CountLineRest(const std::uint8_t* at, const std::uint8_t* end);
-  // The column after the bytes from p up to the next line feed, laid out from *column with no
-  // sequence or escape open and no wrapping. Returns that line feed; null when the data ends
-  // first or the column reaches width, *stopped then being where the count gave up.
-  static const std::uint8_t* ColumnAtLineFeed(const std::uint8_t* p, const std::uint8_t* end, std::uint32_t* column,
-                                              std::uint32_t width, std::uint32_t tab, const std::uint8_t** stopped);
+  // Counting without word wrap (the scanner's path): the lines that start with no sequence or
+  // escape open are counted by CountWholeLines, the others go through SplitAtStops.
+  void CountLines(const std::uint8_t* data, std::size_t count);
+  // Counts the lines from p on (the decoder neutral there) that end with a line feed before
+  // end and stay shorter than the maximum length, in one pass; returns the first byte of the
+  // first line it cannot count that way (end when none): one that reaches that length, holds
+  // a NUL byte (zero-filled regions are skipped in blocks elsewhere) or is cut by end.
+  const std::uint8_t* CountWholeLines(const std::uint8_t* p, const std::uint8_t* end);
   // After an ESC at p - 1: the first byte that is not part of the escape (handled as usual
   // then), null when the data ends inside it.
   static const std::uint8_t* SkipEscape(const std::uint8_t* p, const std::uint8_t* end);
@@ -143,10 +141,6 @@ class Utf8Parser final : public LineParser {
 
   Pen pen_;
   std::uint16_t wordStartCarry_ = 0;
-  // In the buffer PutBytes is feeding: CountLineRest gave up before this byte and is not tried
-  // again before it, so that no byte is counted ahead more than once (a line far longer than
-  // the maximum length, a buffer without a line feed).
-  const std::uint8_t* countAheadFrom_ = nullptr;
 };
 
 }  // namespace orvane::engine
