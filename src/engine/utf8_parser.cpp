@@ -388,8 +388,9 @@ const std::uint8_t* Utf8Parser::CountWholeLines(const std::uint8_t* p, const std
   const std::uint8_t* line = p;          // the first byte of the line being counted
   std::int64_t adjust = PlainColumn();   // the column at a character boundary q: q - line + adjust
   const std::uint8_t* next = p;          // the first byte not consumed yet
-  for (const std::uint8_t* block = p; block < end; block += 64) {
-    const auto size = static_cast<std::size_t>(std::min<std::ptrdiff_t>(64, end - block));
+  std::size_t size = 0;
+  for (const std::uint8_t* block = p; block < end; block += size) {
+    size = static_cast<std::size_t>(std::min<std::ptrdiff_t>(64, end - block));
     std::uint64_t mask;
     if (size == 64) {
       mask = ControlOrHighMask(block);
