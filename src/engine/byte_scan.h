@@ -132,6 +132,31 @@ inline std::uint64_t Utf8StopCandidates(const std::uint8_t* p) {
 #endif
 }
 
+// Bit i set when p[i] is below 0x20 or above 0x7F, for the 64 bytes at p: the bytes that are
+// not printable ASCII (DEL is) in one signed compare per 16 bytes.
+inline std::uint64_t ControlOrHighMask(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20);
+  auto mask16 = [&](const std::uint8_t* q) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(v, space))));
+  };
+  return mask16(p) | mask16(p + 16) << 16 | mask16(p + 32) << 32 | mask16(p + 48) << 48;
+#else
+  std::uint64_t mask = 0;
+  for (int i = 0; i < 8; ++i) {
+    std::uint64_t v;
+    std::memcpy(&v, p + 8 * i, sizeof v);
+    // 0x80 in a byte whose low seven bits are 0x20 or more; or'ed with the byte's own top bit
+    // and inverted where needed, the bytes below 0x20 or above 0x7F.
+    const std::uint64_t printable = (v & 0x7F7F7F7F7F7F7F7Full) + 0x6060606060606060ull;
+    const std::uint64_t flags = (~printable | v) & 0x8080808080808080ull;
+    mask |= (((flags >> 7) * 0x0102040810204080ull) >> 56) << (8 * i);
+  }
+  return mask;
+#endif
+}
+
 // Splits data at the bytes IsStop accepts (found Candidates' 64 bytes at a time): stretch(p, n)
 // for each non-empty run of other bytes, stop(p) for each such byte, in order; a 64-byte block
 // of only NUL and CR bytes (stops that make no character) goes to nothing(block) at once, so

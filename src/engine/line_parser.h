@@ -270,6 +270,19 @@ class LineParser {
     lineLast_ = 10;
     EndCountedLine(0);
   }
+  // Plain mode: the column the next character takes.
+  std::uint32_t PlainColumn() const { return lineLength_; }
+  // Plain mode: the rest of the line, `bytes` bytes (not yet counted) that end with its line
+  // feed and produce `cells` characters before it; the line ends shorter than the maximum
+  // length (PlainColumn() + cells < MaxLineLength()).
+  void CountLineEnd(std::uint64_t bytes, std::uint32_t cells) {
+    current_ = 10;
+    lineBytes_ += currentBytes_ + bytes;
+    currentBytes_ = 0;
+    lineLength_ += cells + 1;
+    lineLast_ = 10;
+    EndCountedLine(0);
+  }
   // Plain mode: a tab; spaces to the next tab stop, cut at the end of the line.
   void CountTab() {
     const std::uint32_t room = maxLineLength_ - lineLength_;
@@ -288,7 +301,8 @@ class LineParser {
  private:
   std::unique_ptr<LineRecord> TakeOldest();
   void CountLongRun(const std::uint8_t* chars, std::size_t count);
-  // Counting mode: queues the current line (no text, no runs) and starts the next one.
+  // Counting mode: queues the current line (no text, no runs) and starts the next one; a
+  // continued one gets the kind's carry, as EndLine gives it (the colours at the wrap).
   void EndCountedLine(std::uint8_t nextContinued) {
     LineRecord& slot = tail_ < slots_.size() ? slots_[tail_] : GrowSlots();
     slot.byteLength = lineBytes_;
@@ -301,7 +315,7 @@ class LineParser {
     lineBytes_ = lineLength_ = 0;
     lineContinued_ = nextContinued;
     lineLast_ = -1;
-    lineCarry_ = 0;
+    lineCarry_ = nextContinued ? CaptureCarry(wordLength_ > 0) : 0;
   }
   void QueueLine();
   // The slot at tail_, after making room for it.

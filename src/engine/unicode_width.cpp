@@ -25,18 +25,19 @@ bool InRanges(const CodeRange (&ranges)[N], char32_t cp) {
 }
 
 // The width class of every Basic Multilingual Plane code point, two bits each (1 wide, 2 of no
-// width), built once from the ranges: the parsers ask for every character past ASCII.
+// width), built from the ranges when the program is compiled: the parsers ask for every
+// character past ASCII, so no first-use check stands in the way.
 class BmpWidths {
  public:
-  BmpWidths() {
+  constexpr BmpWidths() {
     for (const CodeRange& r : kWideRanges) Mark(r, 1);
     for (const CodeRange& r : kZeroWidthRanges) Mark(r, 2);
   }
-  unsigned Of(char32_t cp) const { return (bits_[cp >> 2] >> ((cp & 3) * 2)) & 3u; }
+  constexpr unsigned Of(char32_t cp) const { return (bits_[cp >> 2] >> ((cp & 3) * 2)) & 3u; }
 
  private:
   // Later marks win: a mark that East Asian width calls wide still has no width.
-  void Mark(const CodeRange& r, unsigned value) {
+  constexpr void Mark(const CodeRange& r, unsigned value) {
     for (char32_t cp = r.first; cp <= r.last && cp <= 0xFFFF; ++cp) {
       const unsigned shift = (cp & 3) * 2;
       bits_[cp >> 2] = static_cast<std::uint8_t>((bits_[cp >> 2] & ~(3u << shift)) | value << shift);
@@ -45,10 +46,9 @@ class BmpWidths {
   std::array<std::uint8_t, 0x10000 / 4> bits_{};
 };
 
-const BmpWidths& Widths() {
-  static const BmpWidths widths;
-  return widths;
-}
+constexpr BmpWidths kBmpWidths;
+
+const BmpWidths& Widths() { return kBmpWidths; }
 
 }  // namespace
 
@@ -64,6 +64,13 @@ bool IsVisibleMark(char32_t cp) {
 bool IsZeroWidthCodePoint(char32_t cp) {
   if (cp < 0x300) return false;
   return cp <= 0xFFFF ? Widths().Of(cp) == 2 : InRanges(kZeroWidthRanges, cp);
+}
+
+unsigned CellsOf(char32_t cp) {
+  if (cp < 0x300) return 1;
+  if (cp > 0xFFFF) return IsZeroWidthCodePoint(cp) ? 0 : 2;
+  static constexpr unsigned kCells[] = {1, 2, 0, 0};  // by width class
+  return kCells[Widths().Of(cp)];
 }
 
 std::uint16_t ComposeMark(std::uint16_t base, char32_t mark) {

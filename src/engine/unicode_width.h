@@ -30,6 +30,8 @@ bool IsZeroWidthCodePoint(char32_t cp);
 // a joiner, a format character or a variation selector, which change how a terminal or a font
 // draws the sequence and are therefore never sent.
 bool IsVisibleMark(char32_t cp);
+// The cells a character takes in a line: 0 (no width), 2 (wide, or outside the BMP) or 1.
+unsigned CellsOf(char32_t cp);
 // The precomposed character of base followed by mark; 0 when there is none.
 std::uint16_t ComposeMark(std::uint16_t base, char32_t mark);
 // True when ComposeMark can produce c (a line may hold it without its encoding in the file).

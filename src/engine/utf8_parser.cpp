@@ -1,6 +1,7 @@
 #include "engine/utf8_parser.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "engine/byte_scan.h"
@@ -354,22 +355,124 @@ std::size_t Utf8Parser::WholeSequence(const std::uint8_t* p, std::size_t availab
   return n;
 }
 
+const std::uint8_t* Utf8Parser::SkipEscape(const std::uint8_t* p, const std::uint8_t* end) {
+  while (p != end) {
+    const std::uint8_t b = *p;
+    if (b == '[') {  // CSI: parameters and intermediates, then the final byte
+      for (++p; p != end && *p >= 0x20 && *p <= 0x3F; ++p) {
+      }
+      if (p == end) return nullptr;
+      return *p >= 0x40 && *p <= 0x7E ? p + 1 : p;
+    }
+    if (b == ']') {  // OSC: up to BEL or ESC \; a line feed ends it too
+      for (++p; p != end && *p != 7 && *p != 10 && *p != kEsc; ++p) {
+      }
+      if (p == end) return nullptr;
+      if (*p == 7) return p + 1;
+      if (*p == 10) return p;
+      ++p;  // an ESC: with \ it ends the text, else it starts an escape of its own
+      if (p != end && *p == '\\') return p + 1;
+      continue;
+    }
+    if (b >= 0x20 && b <= 0x2F) {  // intermediates, then the final byte
+      for (++p; p != end && *p >= 0x20 && *p <= 0x2F; ++p) {
+      }
+      if (p == end) return nullptr;
+      return *p >= 0x30 && *p <= 0x7E ? p + 1 : p;
+    }
+    return b >= 0x30 && b <= 0x7E ? p + 1 : p;
+  }
+  return nullptr;
+}
+
+const std::uint8_t* Utf8Parser::CountWholeLines(const std::uint8_t* p, const std::uint8_t* const end) {
+  const std::int64_t width = MaxLineLength();
+  const std::int64_t tab = TabSize();
+  const std::uint8_t* line = p;          // the first byte of the line being counted
+  std::int64_t adjust = PlainColumn();   // the column at a character boundary q: q - line + adjust
+  const std::uint8_t* next = p;          // the first byte not consumed yet
+  std::size_t size = 0;
+  for (const std::uint8_t* block = p; block < end; block += size) {
+    size = static_cast<std::size_t>(std::min<std::ptrdiff_t>(64, end - block));
+    std::uint64_t mask;
+    if (size == 64) {
+      mask = ControlOrHighMask(block);
+    } else {
+      std::uint8_t padded[64];
+      std::memset(padded, ' ', sizeof padded);
+      std::memcpy(padded, block, size);
+      mask = ControlOrHighMask(padded) & ((std::uint64_t{1} << size) - 1);
+    }
+    auto skipConsumed = [&] {
+      const std::ptrdiff_t skip = next - block;
+      if (skip > 0) mask &= skip >= 64 ? 0 : ~std::uint64_t{0} << skip;
+    };
+    skipConsumed();
+    while (mask != 0) {
+      const std::uint8_t* q = block + __builtin_ctzll(mask);
+      mask &= mask - 1;
+      const std::uint8_t b = *q;
+      std::ptrdiff_t length = 1;  // the bytes this stop consumes
+      if (b >= 0x80) {
+        // Decoded in line for the common valid forms: two bytes; three with no overlong form,
+        // no surrogate and not the filler's encoding (what LeadOf's ranges exclude).
+        std::int64_t cells = 1;  // a byte that starts no valid sequence: its Latin-1 character
+        if (b <= 0xDF) {
+          if (b >= 0xC2 && end - q >= 2 && (q[1] & 0xC0) == 0x80) {
+            cells = CellsOf(char32_t{b & 0x1Fu} << 6 | (q[1] & 0x3Fu));
+            length = 2;
+          }
+        } else if (b <= 0xEF) {
+          if (end - q >= 3 && (q[1] & 0xC0) == 0x80 && (q[2] & 0xC0) == 0x80) {
+            const char32_t cp = char32_t{b & 0x0Fu} << 12 | char32_t{q[1] & 0x3Fu} << 6 | (q[2] & 0x3Fu);
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) && cp != kWideFiller) {
+              cells = CellsOf(cp);
+              length = 3;
+            }
+          }
+        } else {
+          char32_t cp;
+          if (const std::size_t n = WholeSequence(q, static_cast<std::size_t>(end - q), &cp)) {
+            cells = CellsOf(cp);
+            length = static_cast<std::ptrdiff_t>(n);
+          }
+        }
+        adjust += cells - length;
+      } else if (b == 10) {
+        const std::int64_t column = q - line + adjust;
+        if (column >= width) return line;
+        pen_ = Pen{};  // what the line feed does; the line's own colours were not needed
+        CountLineEnd(static_cast<std::uint64_t>(q + 1 - line), static_cast<std::uint32_t>(column - PlainColumn()));
+        line = next = q + 1;
+        adjust = 0;
+        continue;
+      } else if (b == 9) {
+        const std::int64_t column = q - line + adjust;
+        adjust += tab - column % tab - 1;
+      } else if (b == 13) {
+        adjust -= 1;
+      } else if (b == 0) {
+        return line;
+      } else if (b == kEsc) {
+        const std::uint8_t* after = SkipEscape(q + 1, end);
+        if (after == nullptr) return line;
+        length = after - q;
+        adjust -= length;
+      }  // any other control: one cell
+      next = q + length;
+      if (length > 1) skipConsumed();
+    }
+    if (block - line + 64 + adjust >= width) return line;  // a long line: it wraps
+  }
+  return line;
+}
+
 const std::uint8_t* Utf8Parser::Stop(const std::uint8_t* at, const std::uint8_t* end) {
   ++currentBytes_;
   const std::uint8_t b = *at;
   if (!Neutral()) {
     Feed(b);
     return at + 1;
-  }
-  if (!WordWrap() && IsCounting()) {  // the scanner's path, as the text parser counts
-    if (b == 10 && pen_ == Pen{}) {
-      CountLineFeed();
-      return at + 1;
-    }
-    if (b == 9) {
-      CountTab();
-      return at + 1;
-    }
   }
   if (b >= 0x80) {
     // A whole valid sequence at once: what feeding its bytes one by one would do.
@@ -402,6 +505,10 @@ void Utf8Parser::PutBytes(const std::uint8_t* data, std::size_t count) {
     }
     return;
   }
+  if (!WordWrap() && IsCounting()) {
+    CountLines(data, count);
+    return;
+  }
   const std::uint8_t* const end = data + count;
   auto stop = [this, end](const std::uint8_t* at) { return Stop(at, end); };
   auto nothing = [this](const std::uint8_t* block) { NoCharacterBlock(block); };
@@ -409,7 +516,7 @@ void Utf8Parser::PutBytes(const std::uint8_t* data, std::size_t count) {
     SplitAtStops<Utf8StopCandidates<27>, IsUtf8Stop>(
         data, count, [this](const std::uint8_t* p, std::size_t n) { Stretch(p, n, [this](auto q, auto k) { StoreRun(q, k); }); },
         stop, nothing);
-  } else if (WordWrap()) {
+  } else {
     SplitAtStops<Utf8StopCandidates<32>, IsUtf8WordStop>(
         data, count,
         [this](const std::uint8_t* p, std::size_t n) {
@@ -419,10 +526,40 @@ void Utf8Parser::PutBytes(const std::uint8_t* data, std::size_t count) {
           });
         },
         stop, nothing);
-  } else {
+  }
+}
+
+void Utf8Parser::CountLines(const std::uint8_t* data, std::size_t count) {
+  const std::uint8_t* p = data;
+  const std::uint8_t* const end = data + count;
+  // Line feeds and tabs outside sequences are counted here, as the text parser counts them (a
+  // line feed resets the colours, which counting only notes).
+  auto stop = [this, end](const std::uint8_t* at) {
+    if (Neutral() && (*at == 10 || *at == 9)) {
+      ++currentBytes_;
+      if (*at == 10) {
+        pen_ = Pen{};
+        CountLineFeed();
+      } else {
+        CountTab();
+      }
+      return at + 1;
+    }
+    return Stop(at, end);
+  };
+  while (p != end) {
+    if (Neutral()) {
+      p = CountWholeLines(p, end);
+      if (p == end) break;
+    }
+    // The line from p goes the general way (after its line feed the state is neutral).
+    const auto* lf = static_cast<const std::uint8_t*>(std::memchr(p, 10, static_cast<std::size_t>(end - p)));
+    const std::uint8_t* until = lf != nullptr ? lf + 1 : end;
     SplitAtStops<Utf8StopCandidates<27>, IsUtf8Stop>(
-        data, count, [this](const std::uint8_t* p, std::size_t n) { Stretch(p, n, [this](auto q, auto k) { CountRun(q, k); }); },
-        stop, nothing);
+        p, static_cast<std::size_t>(until - p),
+        [this](const std::uint8_t* q, std::size_t n) { Stretch(q, n, [this](auto r, auto k) { CountRun(r, k); }); },
+        stop, [this](const std::uint8_t* block) { NoCharacterBlock(block); });
+    p = until;
   }
 }
 

@@ -112,6 +112,17 @@ class Utf8Parser final : public LineParser {
   // A byte the bulk paths stop at (counted here); returns the first byte not consumed: a valid
   // sequence or an escape that lies whole before end is taken at once.
   const std::uint8_t* Stop(const std::uint8_t* at, const std::uint8_t* end);
+  // Counting without word wrap (the scanner's path): the lines that start with no sequence or
+  // escape open are counted by CountWholeLines, the others go through SplitAtStops.
+  void CountLines(const std::uint8_t* data, std::size_t count);
+  // Counts the lines from p on (the decoder neutral there) that end with a line feed before
+  // end and stay shorter than the maximum length, in one pass; returns the first byte of the
+  // first line it cannot count that way (end when none): one that reaches that length, holds
+  // a NUL byte (zero-filled regions are skipped in blocks elsewhere) or is cut by end.
+  const std::uint8_t* CountWholeLines(const std::uint8_t* p, const std::uint8_t* end);
+  // After an ESC at p - 1: the first byte that is not part of the escape (handled as usual
+  // then), null when the data ends inside it.
+  static const std::uint8_t* SkipEscape(const std::uint8_t* p, const std::uint8_t* end);
   // The length of the valid UTF-8 sequence at p (its code point in *cp), 0 when the bytes
   // available hold none (or the filler's encoding, which is shown as bytes).
   static std::size_t WholeSequence(const std::uint8_t* p, std::size_t available, char32_t* cp);

@@ -54,13 +54,14 @@ std::string Adversarial(std::size_t maxLineLength) {
 }
 
 // UTF-8 pieces: ASCII runs, multi-byte and wide characters, marks, invalid and cut sequences,
-// colour and other escapes, next to the bytes every parser cares about.
+// colour and other escapes (an OSC left open, for the line feed or escape after it to end),
+// next to the bytes every parser cares about.
 std::string RandomUtf8(std::mt19937& rng, std::size_t n) {
   static const char* const kPieces[] = {
       "abc", "defghijklmnop", " ", "\t", "\n", "\r\n", "\xC3\xA9", "\xE6\x97\xA5", "\xF0\x9F\x98\x80",
       "e\xCC\x81", "\xCC\x81", "\xE2\x80\x8D", "\xEF\xB8\x8F", "\xEF\xBB\xBF", "\xE6\x97", "\xF0\x9F", "\xC0\xAF",
-      "\xED\xA0\x80", "\xFF", "\x80", "\xEF\xB7\x90", "\x1B[31m", "\x1B[1;4;7m", "\x1B[0m", "\x1B[m", "\x1B[38;5;200m",
-      "\x1B[48;2;1;2;3m", "\x1B[9", "\x1B]0;title\x07", "\x1B]8;;x\x1B\\", "\x1B", "\x1B(B", "\x1B[?25l", "\x1B[2K"};
+      "\xE0\x80\xAF", "\xED\xA0\x80", "\xFF", "\x80", "\xEF\xB7\x90", "\x1B[31m", "\x1B[1;4;7m", "\x1B[0m", "\x1B[m", "\x1B[38;5;200m",
+      "\x1B[48;2;1;2;3m", "\x1B[9", "\x1B]0;title\x07", "\x1B]0;open", "\x1B]8;;x\x1B\\", "\x1B", "\x1B(B", "\x1B[?25l", "\x1B[2K"};
   std::string s;
   while (s.size() < n) {
     if (rng() % 16 == 0) s += std::string(rng() % 200, static_cast<char>('a' + rng() % 26));
@@ -123,8 +124,14 @@ TEST_P(BulkFeed, SameLinesAsBytewise) {
   for (int i = 0; i < 3; ++i) inputs.push_back(RandomControls(rng, 1 + rng() % 3000));
   for (int i = 0; i < 3; ++i) inputs.push_back(RandomRuns(rng, 1 + rng() % 6000, maxLineLength));
   if (maxLineLength >= 80) inputs.push_back(std::string(70000, 'L') + "\n" + std::string(32766, 'M') + "\n");
-  if (kind == kUtf8Parser)
+  if (kind == kUtf8Parser) {
     for (int i = 0; i < 4; ++i) inputs.push_back(RandomUtf8(rng, 1 + rng() % 4000));
+    // A colour set early in a short line, a long line after it: the long line's continued
+    // lines carry the default colours, whichever way the short line's line feed was counted.
+    std::string colours;
+    for (int i = 0; i < 20; ++i) colours += "\x1B[31mabcd\n" + std::string(100, 'e') + "\n";
+    inputs.push_back(colours);
+  }
 
   for (std::size_t n = 0; n < inputs.size(); ++n) {
     const std::string& input = inputs[n];
@@ -141,7 +148,9 @@ TEST_P(BulkFeed, SameLinesAsBytewise) {
       FeedBulk(*bulk, input, rng, got);
       ASSERT_EQ(got.size(), expected.size());
       for (std::size_t i = 0; i < got.size(); ++i)
-        ASSERT_TRUE(got[i] == expected[i]) << "line " << i << ": " << Describe(got[i]) << " vs " << Describe(expected[i]);
+        ASSERT_TRUE(got[i] == expected[i] && got[i].carry == expected[i].carry)
+            << "line " << i << ": " << Describe(got[i]) << " vs " << Describe(expected[i]) << ", carry " << got[i].carry
+            << " vs " << expected[i].carry;
 
       if (!counting) storing = expected;
       else ASSERT_TRUE(Structure(storing) == expected);
