@@ -3,14 +3,15 @@
 find_package(Threads REQUIRED)
 
 # Compiler cache: the five presets and CI's fresh clones rebuild the same sources often.
-# The test binaries share a precompiled header (OrvaneModules.cmake), which the cache only takes
-# with these sloppiness settings; without them it compiles every test source afresh.
 find_program(ORVANE_CCACHE ccache)
 if(ORVANE_CCACHE)
-  set(launcher ${CMAKE_COMMAND} -E env
+  set(CMAKE_C_COMPILER_LAUNCHER ${ORVANE_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ORVANE_CCACHE})
+  # The test binaries share a precompiled header (OrvaneModules.cmake), which the cache only
+  # takes with these sloppiness settings (without them it compiles every test source afresh).
+  # Test code only: time_macros would keep a stale __DATE__ in the program's banner.
+  set(ORVANE_TEST_LAUNCHER ${CMAKE_COMMAND} -E env
       CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${ORVANE_CCACHE})
-  set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
 endif()
 
 # Flags shared by every Orvane target (sanitizers, static MinGW runtime, system libraries).
