@@ -7,6 +7,11 @@ find_program(ORVANE_CCACHE ccache)
 if(ORVANE_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${ORVANE_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ORVANE_CCACHE})
+  # The test binaries share a precompiled header (OrvaneModules.cmake), which the cache only
+  # takes with these sloppiness settings (without them it compiles every test source afresh).
+  # Test code only: time_macros would keep a stale __DATE__ in the program's banner.
+  set(ORVANE_TEST_LAUNCHER ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${ORVANE_CCACHE})
 endif()
 
 # Flags shared by every Orvane target (sanitizers, static MinGW runtime, system libraries).

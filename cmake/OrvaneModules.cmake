@@ -42,6 +42,28 @@ if(ORVANE_WERROR)
   list(APPEND ORVANE_WARNINGS -Werror)
 endif()
 
+# Test code is built to compile quickly rather than run fast: -Og in place of -O2 saves about a
+# third of its compile time. The libraries under test keep the configuration's optimisation;
+# the sanitizer builds are -O1 throughout.
+set(ORVANE_TEST_OPTIONS ${ORVANE_WARNINGS} $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+
+# GoogleTest's header (with the standard headers it brings) takes a few seconds of every test
+# translation unit to parse: the support library precompiles it once, with the test binaries'
+# own options, and every test binary reuses that. GCC rejects a precompiled header built with
+# other options, which -Winvalid-pch (with -Werror) turns into a build error rather than a slow
+# build. -DORVANE_TEST_PCH=OFF parses the headers in every unit (as a check that each test
+# file includes what it uses).
+option(ORVANE_TEST_PCH "Precompile GoogleTest's header once for all test binaries" ON)
+if(TARGET orvane_testsupport)
+  target_compile_options(orvane_testsupport PRIVATE ${ORVANE_TEST_OPTIONS})
+  if(ORVANE_TEST_PCH)
+    target_precompile_headers(orvane_testsupport PRIVATE <gtest/gtest.h> <filesystem>)
+    if(ORVANE_TEST_LAUNCHER)
+      set_property(TARGET orvane_testsupport PROPERTY CXX_COMPILER_LAUNCHER ${ORVANE_TEST_LAUNCHER})
+    endif()
+  endif()
+endif()
+
 function(orvane_glob_sources out dir)
   set(patterns ${dir}/*.cpp ${dir}/*.c)
   foreach(sub IN LISTS ORVANE_OS_DIRS)
@@ -143,12 +165,14 @@ function(orvane_module name)
     orvane_unity_sources(exe_srcs ${exe} ${tests})
     add_executable(${exe} ${exe_srcs})
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    target_compile_options(${exe} PRIVATE ${ORVANE_WARNINGS})
-    # Test code is built to compile quickly rather than run fast: -Og in place of -O2 saves
-    # about a third of its compile time. The libraries under test keep the configuration's
-    # optimisation; the sanitizer builds are -O1 throughout.
-    target_compile_options(${exe} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+    target_compile_options(${exe} PRIVATE ${ORVANE_TEST_OPTIONS})
     target_link_libraries(${exe} PRIVATE ${lib} orvane_testsupport)
+    if(ORVANE_TEST_PCH)
+      target_precompile_headers(${exe} REUSE_FROM orvane_testsupport)
+      if(ORVANE_TEST_LAUNCHER)
+        set_property(TARGET ${exe} PROPERTY CXX_COMPILER_LAUNCHER ${ORVANE_TEST_LAUNCHER})
+      endif()
+    endif()
     file(GLOB_RECURSE test_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${name}/*.h)
     foreach(f IN LISTS tests test_files)
       file(STRINGS ${f} uses_gmock REGEX "gmock/")

@@ -2,7 +2,8 @@
 # Xvfb display. Source it, then:
 #   wine_desktop_require TOOL...   skips the test (exit 77) unless the tools and Wine are
 #                                  installed; sets $wine and $server
-#   wine_desktop_start PREFIX LOG  starts a Wine prefix of the test's own (PREFIX, a folder)
+#   wine_desktop_start PREFIX LOG  starts a Wine prefix of the test's own (PREFIX, a folder;
+#                                  a copy of $ORVANE_WINE_TEMPLATE when that is a booted one)
 #                                  and an Xvfb display (its output in LOG), sets DISPLAY, and
 #                                  stops both at exit, with the program in $program_pid and
 #                                  whatever the test's own wine_desktop_extra_cleanup stops.
@@ -42,6 +43,12 @@ wine_desktop_start() {
   for _ in $(seq 100); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
   xdotool getmouselocation >/dev/null 2>&1 || { echo "FAILED: Xvfb did not start"; exit 1; }
 
+  # A booted prefix to copy (scripts/test boots one per run) saves booting one here.
+  if [ ! -f "$WINEPREFIX/system.reg" ] && [ -f "${ORVANE_WINE_TEMPLATE:-}/system.reg" ]; then
+    echo "copying the Wine prefix from $ORVANE_WINE_TEMPLATE"
+    rm -rf "$WINEPREFIX"
+    cp -a "$ORVANE_WINE_TEMPLATE" "$WINEPREFIX"
+  fi
   "$server" -p </dev/null >/dev/null 2>&1
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "booting the Wine prefix (first run only)"
