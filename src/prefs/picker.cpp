@@ -300,8 +300,8 @@ void PickerContext::Defaults() {
 void PickerContext::Apply() {
   if (closed) return;
   backup = working;
-  viewer::ApplySettings(*viewer, working);
-  viewer::SaveSettings(*viewer);
+  // The viewer thread applies and saves them in its turn (it owns the settings and the view).
+  viewer::PostSettings(*viewer, working, viewer::SettingsHandOver::kApply);
   BroadcastEvent(PickerEvent::EventApply);
   SetApplyEnabled(false);
 }
@@ -314,8 +314,8 @@ void PickerContext::Ok() {
 
 void PickerContext::Cancel() {
   if (closed) return;
-  viewer->settings = backup;
-  working = viewer->settings;
+  viewer::PostSettings(*viewer, backup, viewer::SettingsHandOver::kShow);
+  working = backup;
   BroadcastEvent(PickerEvent::EventDestroy);
   closed = true;
   stats->Close();

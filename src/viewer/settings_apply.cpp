@@ -85,6 +85,25 @@ void ApplySettings(viewer::Viewer& viewer, const settings::SettingsHeap& newValu
   viewer.queue.Post(viewer::CmdRedrawInfo);
 }
 
+void PostSettings(viewer::Viewer& viewer, const settings::SettingsHeap& values, SettingsHandOver how) {
+  viewer.queue.PostEvenIfSuspended(viewer::ViewerCommand(viewer::CmdApplySettings, static_cast<std::uint32_t>(how), 0, 0,
+                                                         0, std::make_unique<SettingsPayload>(values)));
+}
+
+void ExecuteSettingsHandOver(viewer::Viewer& viewer, const viewer::ViewerCommand& command) {
+  const auto* payload = command.PayloadAs<SettingsPayload>();
+  if (!payload) return;
+  if (command.p1 == static_cast<std::uint32_t>(SettingsHandOver::kApply)) {
+    ApplySettings(viewer, payload->values);
+    SaveSettings(viewer);
+    return;
+  }
+  viewer.settings.Merge(payload->values);
+  if (viewer.window) viewer.window->SetBackgroundColor(static_cast<std::uint32_t>(viewer.settings.GetInt("TextColor.Background")));
+  viewer.queue.Post(viewer::CmdRedrawText);
+  viewer.queue.Post(viewer::CmdRedrawInfo);
+}
+
 void SaveSettings(viewer::Viewer& viewer) {
   settings::SettingsHeap& current = viewer.settings;
   WindowServices* window = viewer.window;
