@@ -41,7 +41,7 @@ template <class Names>
 void ShowColors(PickerContext& ctx, const settings::SettingsHeap& from, const Names& names) {
   settings::SettingsHeap colors;
   for (const char* name : names) colors.Set(name, from.Get(name));
-  viewer::PostSettings(*ctx.viewer, colors, viewer::SettingsHandOver::kShow);
+  ctx.GiveViewer(colors, viewer::SettingsHandOver::kShow);
 }
 
 }  // namespace

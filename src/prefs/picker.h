@@ -42,7 +42,7 @@
 // settings nor reads its file view. It copies the current settings once when it opens, and
 // every value it gives the viewer (Apply, Cancel's restore, a colour shown at once) goes over
 // as one CmdApplySettings that the viewer thread runs (viewer/settings_apply.h). A view on the
-// viewer thread itself (the terminal form) sees them take effect when its form has closed.
+// viewer thread itself (the terminal form) has them applied at once (GiveViewer).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -55,6 +55,7 @@
 
 namespace orvane::viewer {
 struct Viewer;
+enum class SettingsHandOver : std::uint32_t;
 }
 
 namespace orvane::prefs {
@@ -154,6 +155,9 @@ struct PickerContext {
   void StateChanged(int s, int c);
   void SetApplyEnabled(bool on);
   void SetDonateButtonVisible(bool on);
+  // Gives values to the viewer: handed over to the viewer thread, or applied at once when the
+  // view runs on that thread (PickerHost::OnViewerThread).
+  void GiveViewer(const settings::SettingsHeap& values, viewer::SettingsHandOver how);
 
   std::string initialSection;
   viewer::Viewer* viewer;

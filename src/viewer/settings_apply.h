@@ -39,6 +39,8 @@ struct SettingsPayload : CommandPayload {
 // Any thread: hands values to the viewer thread as one CmdApplySettings. It is queued even
 // while a prompt holds the queue (the prompt's end runs it), so no Apply is lost.
 void PostSettings(viewer::Viewer& viewer, const settings::SettingsHeap& values, SettingsHandOver how);
+// Viewer thread: does at once what a CmdApplySettings with these values does.
+void ApplyHandedOver(viewer::Viewer& viewer, const settings::SettingsHeap& values, SettingsHandOver how);
 // Viewer thread: runs a CmdApplySettings.
 void ExecuteSettingsHandOver(viewer::Viewer& viewer, const viewer::ViewerCommand& command);
 

@@ -58,7 +58,7 @@ TEST_F(SettingsApplyTest, ANewSizeIsQueuedFirstAndTheWindowFitted) {
   EXPECT_EQ(record->rows, 30);
   EXPECT_FALSE(record->maximized);
   const auto calls = window.Calls();
-  EXPECT_EQ(std::count(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(), "FitWindow"), 2);  // after the font, after the size
+  EXPECT_EQ(std::count(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(), "FitWindow"), 1);  // after the size; the font stays
 }
 
 TEST_F(SettingsApplyTest, WrapAndTabSizeArePostedOnlyWhenTheyDiffer) {
