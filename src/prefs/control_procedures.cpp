@@ -11,6 +11,7 @@
 #include "prefs/picker.h"
 #include "prefs/picker_host.h"
 #include "prefs/prefs_texts.h"
+#include "viewer/settings_apply.h"
 #include "viewer/viewer.h"
 #include "viewer/window_services.h"
 
@@ -34,9 +35,13 @@ void ClickStatistics(PickerContext& ctx) {
   if (ctx.FindID(kIdHiveStats, &s, &c)) ctx.SendControlEvent(s, c, EventClicked);
 }
 
-void RedrawViewer(PickerContext& ctx) {
-  ctx.viewer->queue.Post(viewer::CmdRedrawInfo);
-  ctx.viewer->queue.Post(viewer::CmdRedrawText);
+// Shows the colour settings of `from` in the viewer at once (the viewer thread takes them and
+// draws the whole grid again).
+template <class Names>
+void ShowColors(PickerContext& ctx, const settings::SettingsHeap& from, const Names& names) {
+  settings::SettingsHeap colors;
+  for (const char* name : names) colors.Set(name, from.Get(name));
+  ctx.GiveViewer(colors, viewer::SettingsHandOver::kShow);
 }
 
 }  // namespace
@@ -77,11 +82,9 @@ void PickColorButtonProc(PickerContext& ctx, int, int, PickerEvent event) {
     ctx.host->PickColor(&color, custom.data());
     ctx.working.SetBinary("CustomColors", custom.data(), custom.size());
     ctx.working.SetInt(var, color);
-    ctx.viewer->settings.Set(var, ctx.working.Get(var));
-    RedrawViewer(ctx);
+    ShowColors(ctx, ctx.working, std::array<const char*, 1>{var.c_str()});
   } else if (event == EventDestroy) {
-    for (const char* var : kColorVariables) ctx.viewer->settings.Set(var, ctx.backup.Get(var));
-    RedrawViewer(ctx);
+    ShowColors(ctx, ctx.backup, kColorVariables);
   }
 }
 

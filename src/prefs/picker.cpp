@@ -300,8 +300,8 @@ void PickerContext::Defaults() {
 void PickerContext::Apply() {
   if (closed) return;
   backup = working;
-  viewer::ApplySettings(*viewer, working);
-  viewer::SaveSettings(*viewer);
+  // The viewer thread applies and saves them (it owns the settings and the view).
+  GiveViewer(working, viewer::SettingsHandOver::kApply);
   BroadcastEvent(PickerEvent::EventApply);
   SetApplyEnabled(false);
 }
@@ -314,11 +314,18 @@ void PickerContext::Ok() {
 
 void PickerContext::Cancel() {
   if (closed) return;
-  viewer->settings = backup;
-  working = viewer->settings;
+  GiveViewer(backup, viewer::SettingsHandOver::kShow);
+  working = backup;
   BroadcastEvent(PickerEvent::EventDestroy);
   closed = true;
   stats->Close();
+}
+
+void PickerContext::GiveViewer(const settings::SettingsHeap& values, viewer::SettingsHandOver how) {
+  if (host->OnViewerThread())
+    viewer::ApplyHandedOver(*viewer, values, how);
+  else
+    viewer::PostSettings(*viewer, values, how);
 }
 
 void PickerContext::SetStatsNotifier(std::function<void()> notify) { stats->SetNotifier(std::move(notify)); }

@@ -5,7 +5,8 @@
 // "max", "gran", "dispvalorder" and "validlist"), the viewer's current settings, the working
 // values the controls edit (a copy of the current settings) and the backup (the current
 // settings as they were at opening or at the last Apply). Apply hands the working values to the
-// viewer and saves them; Cancel puts the backup back into the viewer's current settings.
+// viewer, which applies and saves them; Cancel hands the backup back to the viewer's current
+// settings.
 //
 // The model keeps the state of every control (ControlState: text, check, list entries and
 // selection, enabled); a view only shows that state and reports what the user did. How a view
@@ -36,7 +37,12 @@
 // so that a dialog can copy them into its windows; a form that redraws everything may ignore it.
 //
 // Threads: everything runs on the view's thread, except the statistics workers, which touch
-// only their StatsChannel (see below).
+// only their StatsChannel (see below). The view's thread may be another than the viewer's (the
+// Windows dialog runs on the window thread): the model then never writes the viewer's current
+// settings nor reads its file view. It copies the current settings once when it opens, and
+// every value it gives the viewer (Apply, Cancel's restore, a colour shown at once) goes over
+// as one CmdApplySettings that the viewer thread runs (viewer/settings_apply.h). A view on the
+// viewer thread itself (the terminal form) has them applied at once (GiveViewer).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -49,6 +55,7 @@
 
 namespace orvane::viewer {
 struct Viewer;
+enum class SettingsHandOver : std::uint32_t;
 }
 
 namespace orvane::prefs {
@@ -148,6 +155,9 @@ struct PickerContext {
   void StateChanged(int s, int c);
   void SetApplyEnabled(bool on);
   void SetDonateButtonVisible(bool on);
+  // Gives values to the viewer: handed over to the viewer thread, or applied at once when the
+  // view runs on that thread (PickerHost::OnViewerThread).
+  void GiveViewer(const settings::SettingsHeap& values, viewer::SettingsHandOver how);
 
   std::string initialSection;
   viewer::Viewer* viewer;

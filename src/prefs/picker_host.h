@@ -30,6 +30,9 @@ class PickerHost {
   virtual void SectionShown(int /*section*/) {}
   virtual void ApplyEnabledChanged(bool /*enabled*/) {}
   virtual void DonateButtonChanged(bool /*visible*/) {}
+  // True when the view runs on the viewer thread itself (a form drawn in the grid): what the
+  // model gives the viewer takes effect at once instead of being handed over as a command.
+  virtual bool OnViewerThread() const { return false; }
 
   // ---- services of the special controls ----
   // The fixed-pitch fonts the text may use, in any order, no name twice.

@@ -1,5 +1,6 @@
 #include "viewer/apply_options.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "viewer/viewer.h"
@@ -23,18 +24,23 @@ void ApplyOption(viewer::Viewer& viewer, const std::string& key, const std::stri
     if (IsYes(v)) viewer.queue.Post(viewer::CmdSetWrap, 1);
     if (IsNo(v)) viewer.queue.Post(viewer::CmdSetWrap, 0);
   } else if (k == "searchtype") {
-    if (v == "0" || v == "literal" || v == "l") viewer.queue.Post(viewer::CmdSetSearchType, 0);
-    if (v == "1" || v == "boolean" || v == "bool" || v == "b") viewer.queue.Post(viewer::CmdSetSearchType, 1);
-    if (v == "2" || v == "regex" || v == "regexp" || v == "r" || v == "x")
-      viewer.queue.Post(viewer::CmdSetSearchType, 2);
+    int type = -1;
+    if (v == "0" || v == "literal" || v == "l") type = 0;
+    if (v == "1" || v == "boolean" || v == "bool" || v == "b") type = 1;
+    if (v == "2" || v == "regex" || v == "regexp" || v == "r" || v == "x") type = 2;
+    if (type < 0) return;
+    // In force at once (as the command would make it), for a search string set next.
+    if (viewer.view && !viewer.view->search.searching) viewer.view->search.searchType = type;
+    viewer.queue.Post(viewer::CmdSetSearchType, static_cast<std::uint32_t>(type));
   } else if (k == "setsearch") {
     if (!viewer.view) return;
     // Set before compiling: a string that does not compile clears it again.
     viewer.view->search.searchStringSet = true;
     SetViewerSearchString(viewer, value);
   } else if (k == "searchcase") {
-    if (IsNo(v)) viewer.queue.Post(viewer::CmdSetCaseSensitive, 0);
-    if (IsYes(v)) viewer.queue.Post(viewer::CmdSetCaseSensitive, 1);
+    if (!IsNo(v) && !IsYes(v)) return;
+    if (viewer.view && !viewer.view->search.searching) viewer.view->search.caseSensitive = IsYes(v);
+    viewer.queue.Post(viewer::CmdSetCaseSensitive, IsYes(v) ? 1 : 0);
   } else if (k == "dosearch") {
     ApplyOption(viewer, "setsearch", value);
     // A string that did not compile has cleared searchStringSet: nothing to run then.
@@ -52,7 +58,17 @@ void ApplyOption(viewer::Viewer& viewer, const std::string& key, const std::stri
 }
 
 void ApplyOptions(viewer::Viewer& viewer, const settings::OptionMap& options) {
-  for (const auto& [key, value] : options) ApplyOption(viewer, key, value);
+  // The search's string comes after everything that says how to search ("?dosearch=a.c" sorts
+  // before "?searchtype=regex" but is meant in its light), and is started after it is set.
+  auto isSearch = [](const std::string& key) {
+    const std::string k = settings::LowerAscii(key);
+    return k == "setsearch" || k == "dosearch";
+  };
+  for (const auto& [key, value] : options)
+    if (!isSearch(key)) ApplyOption(viewer, key, value);
+  for (const char* wanted : {"setsearch", "dosearch"})
+    for (const auto& [key, value] : options)
+      if (settings::LowerAscii(key) == wanted) ApplyOption(viewer, key, value);
 }
 
 }  // namespace orvane::viewer

@@ -73,6 +73,12 @@ void CommandQueue::ReplaceAtFrontEvenIfSuspended(ViewerCommand command) {
   wake_.Set();
 }
 
+void CommandQueue::PostEvenIfSuspended(ViewerCommand command) {
+  std::lock_guard<std::mutex> hold(lock_);
+  queue_.push_back(std::move(command));
+  wake_.Set();
+}
+
 bool CommandQueue::Pop(ViewerCommand* out) {
   std::lock_guard<std::mutex> hold(lock_);
   if (queue_.empty()) {

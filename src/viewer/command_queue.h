@@ -40,6 +40,8 @@ class CommandQueue {
   // ReplaceAtFront even while suspended: under the lock, the suspension is lifted for this one
   // command and put back (a window resize must survive an open prompt).
   void ReplaceAtFrontEvenIfSuspended(ViewerCommand command);
+  // Post even while suspended (a hand-over that must not be lost to an open prompt).
+  void PostEvenIfSuspended(ViewerCommand command);
   bool Pop(ViewerCommand* out);
 
   void Suspend();

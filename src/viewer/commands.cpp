@@ -53,6 +53,9 @@ bool ExecuteOther(CommandRun& run, const viewer::ViewerCommand& command) {
     case viewer::CmdSaveSettings:
       SaveSettings(viewer);
       return true;
+    case viewer::CmdApplySettings:
+      ExecuteSettingsHandOver(viewer, command);
+      return true;
     case viewer::CmdShowUpdateNotice:
       if (command.p5 && Window(viewer)) Window(viewer)->ShowUpdateNotice(*command.p5);
       return true;

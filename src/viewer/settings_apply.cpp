@@ -1,5 +1,6 @@
 #include "viewer/settings_apply.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "viewer/viewer.h"
@@ -36,10 +37,20 @@ void ApplySettings(viewer::Viewer& viewer, const settings::SettingsHeap& newValu
   settings::FitHeapToCatalogue(n, &current);
   auto num = [&n](const char* name) { return static_cast<std::uint32_t>(n.GetInt(name)); };
   WindowServices* window = viewer.window;
+  // The window is changed where a value changes, and all through when the current settings
+  // themselves are applied (a file view's start, an option): an Apply of a tab size neither
+  // sets the font again nor sizes the window.
+  const bool everything = &newValues == &current;
+  auto changed = [&](std::initializer_list<const char*> names) {
+    if (everything) return true;
+    for (const char* name : names)
+      if (n.GetString(name) != current.GetString(name)) return true;
+    return false;
+  };
 
-  if (window) window->SetBackgroundColor(num("TextColor.Background"));
+  if (window && changed({"TextColor.Background"})) window->SetBackgroundColor(num("TextColor.Background"));
   engine::DetectCpuFeatures(num("DisableSIMD") == 1);
-  if (window) {
+  if (window && changed({"FontName", "FontSize"})) {
     window->SetFont(n.GetString("FontName"), static_cast<int>(num("FontSize")));
     window->FitWindow();
   }
@@ -64,7 +75,7 @@ void ApplySettings(viewer::Viewer& viewer, const settings::SettingsHeap& newValu
       viewer.queue.Post(viewer::CmdSetTabSize, num("TabSize"));
   }
 
-  if (window) window->SetTransparency(num("Transparent") != 0, num("AlphaLevel"));
+  if (window && changed({"Transparent", "AlphaLevel"})) window->SetTransparency(num("Transparent") != 0, num("AlphaLevel"));
 
   bool reread = false;
   const std::uint32_t granularity = num("SeekGranularityLog2");
@@ -81,6 +92,28 @@ void ApplySettings(viewer::Viewer& viewer, const settings::SettingsHeap& newValu
   current.Merge(n);
 
   if (reread) viewer.queue.PostOrReplace(viewer::ViewerCommand(viewer::CmdReread));
+  viewer.queue.Post(viewer::CmdRedrawText);
+  viewer.queue.Post(viewer::CmdRedrawInfo);
+}
+
+void PostSettings(viewer::Viewer& viewer, const settings::SettingsHeap& values, SettingsHandOver how) {
+  viewer.queue.PostEvenIfSuspended(viewer::ViewerCommand(viewer::CmdApplySettings, static_cast<std::uint32_t>(how), 0, 0,
+                                                         0, std::make_unique<SettingsPayload>(values)));
+}
+
+void ExecuteSettingsHandOver(viewer::Viewer& viewer, const viewer::ViewerCommand& command) {
+  if (const auto* payload = command.PayloadAs<SettingsPayload>())
+    ApplyHandedOver(viewer, payload->values, static_cast<SettingsHandOver>(command.p1));
+}
+
+void ApplyHandedOver(viewer::Viewer& viewer, const settings::SettingsHeap& values, SettingsHandOver how) {
+  if (how == SettingsHandOver::kApply) {
+    ApplySettings(viewer, values);
+    SaveSettings(viewer);
+    return;
+  }
+  viewer.settings.Merge(values);
+  if (viewer.window) viewer.window->SetBackgroundColor(static_cast<std::uint32_t>(viewer.settings.GetInt("TextColor.Background")));
   viewer.queue.Post(viewer::CmdRedrawText);
   viewer.queue.Post(viewer::CmdRedrawInfo);
 }

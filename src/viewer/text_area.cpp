@@ -33,6 +33,9 @@ constexpr engine::ColorRef kWhite = 0xFFFFFF;
 // What one call needs to draw rows, read once.
 struct RowStyle {
   engine::CellColors text;
+  // The parser's own colours for plain text, which its runs carry: they show as `text`, so
+  // that a colour changed since the parser was made reaches the cells holding text too.
+  engine::CellColors parserDefaults;
   bool parsedColors = true;
   bool junkFilter = false;
   std::uint32_t column = 0;  // only the low 32 bits of the horizontal offset take part
@@ -69,9 +72,12 @@ void FillRowFromLine(console::Console& console, int y, const engine::LineRecord*
   for (const engine::ColorRun& run : record->runs) {
     int first, end;
     if (!ClipColorRun(run.start, run.length, style.column, style.cols, &first, &end)) continue;
+    engine::CellColors colors = run.colors;
+    if (colors.foreground == style.parserDefaults.foreground) colors.foreground = style.text.foreground;
+    if (colors.background == style.parserDefaults.background) colors.background = style.text.background;
     for (int x = first; x < end; ++x) {
       console::Cell* cell = console.CellAt(x, y);
-      cell->colors = run.colors;
+      cell->colors = colors;
       cell->dirty = 1;
     }
   }
@@ -173,6 +179,7 @@ void DrawTextRows(viewer::Viewer& viewer, int firstRow, int rowCount, const engi
 
   RowStyle style;
   style.text = textColors;
+  style.parserDefaults = view.parser ? view.parser->DefaultColors() : textColors;
   style.parsedColors = viewer.settings.GetInt("IgnoreParsedColors") == 0;
   style.junkFilter = viewer.junkFilter;
   style.column = static_cast<std::uint32_t>(view.column);

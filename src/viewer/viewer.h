@@ -95,7 +95,10 @@ struct Viewer {
   Viewer(const Viewer&) = delete;
   Viewer& operator=(const Viewer&) = delete;
 
-  settings::SettingsHeap settings;  // current values, parent the global defaults
+  // Current values, parent the global defaults. Owner: the viewer thread, which alone changes
+  // them and the file view with them; another thread reads whole-heap copies (the heap's own
+  // lock, a leaf) and hands new values over as one CmdApplySettings (settings_apply.h).
+  settings::SettingsHeap settings;
   ViewerStart* start = nullptr;
   console::Console* console = nullptr;
   viewer::WindowServices* window = nullptr;  // not owned

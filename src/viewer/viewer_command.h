@@ -60,6 +60,7 @@ enum CommandCode : std::int32_t {
   CmdPageRight = 253,
   CmdPageLeft = 254,
   CmdEndWhenScanned = 255,
+  CmdApplySettings = 256,    // p1 = SettingsHandOver, p5 = SettingsPayload (settings_apply.h)
   CmdResize = 1280,  // p5 = ResizeRecord
 };
 

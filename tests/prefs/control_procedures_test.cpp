@@ -46,14 +46,15 @@ TEST_F(SpecialControlsTest, APickedColourShowsAtOnceAndCancelBringsTheOldOneBack
   ctx->Select(s, c, 5);  // Text Foreground
   ClickID(1047);
   EXPECT_TRUE(Called("PickColor 13158600"));
-  EXPECT_EQ(viewer.settings.GetInt("TextColor.Foreground"), 0x00FF00);
   EXPECT_EQ(ctx->working.GetBinary("CustomColors").size(), 64u);
   EXPECT_EQ(ctx->working.GetBinary("CustomColors")[0], 0x42);
-  viewer::ViewerCommand command;
-  int redraws = 0;
-  while (viewer.queue.Pop(&command)) redraws += command.code == viewer::CmdRedrawText;
-  EXPECT_GE(redraws, 1);
+  // The colour goes to the viewer thread, which shows it.
+  EXPECT_EQ(viewer.settings.GetInt("TextColor.Foreground"), 13158600);
+  RunViewer();
+  EXPECT_EQ(viewer.settings.GetInt("TextColor.Foreground"), 0x00FF00);
+  EXPECT_TRUE(viewer.textDirty);
   ctx->Cancel();
+  RunViewer();
   EXPECT_EQ(viewer.settings.GetInt("TextColor.Foreground"), 13158600);
 }
 

@@ -8,6 +8,7 @@
 #include "prefs/picker.h"
 #include "prefs/picker_host.h"
 #include "viewer/fake_window.h"
+#include "viewer/commands.h"
 #include "viewer/viewer.h"
 
 namespace orvane::prefs {
@@ -68,6 +69,8 @@ struct PrefsFixtureBase {
     viewer.settings.SetRegistryLocation(platform::SettingsRoot{}, "");
     viewer.window = &window;
   }
+  // Runs what the preferences handed to the viewer thread.
+  void RunViewer() { viewer::ExecuteCommands(viewer); }
   viewer::FakeWindow window;
   viewer::Viewer viewer;
   FakeHost host;

@@ -227,6 +227,9 @@ TEST_F(PickerTest, OkApplyThenCancelAndPlainCancel) {
   Commit("TabSize", "4");
   ctx->Ok();
   EXPECT_TRUE(ctx->Closed());
+  // The dialog's thread hands the values over; the viewer thread applies them.
+  EXPECT_EQ(viewer.settings.GetInt("TabSize"), 8);
+  RunViewer();
   EXPECT_EQ(viewer.settings.GetInt("TabSize"), 4);
 
   // Apply, a further edit, Cancel: the applied value stays.
@@ -234,19 +237,23 @@ TEST_F(PickerTest, OkApplyThenCancelAndPlainCancel) {
   Commit("TabSize", "6");
   ctx->Apply();
   EXPECT_FALSE(ctx->ApplyEnabled());
+  RunViewer();
   EXPECT_EQ(viewer.settings.GetInt("TabSize"), 6);
   Commit("TabSize", "2");
   ctx->Cancel();
+  RunViewer();
   EXPECT_EQ(viewer.settings.GetInt("TabSize"), 6);
 
   // Plain Cancel: the values of the moment the dialog opened.
   Open();
   Commit("TabSize", "3");
   ctx->Cancel();
+  RunViewer();
   EXPECT_EQ(viewer.settings.GetInt("TabSize"), 6);
   // A closed dialog ignores everything.
   Commit("TabSize", "5");
   ctx->Apply();
+  RunViewer();
   EXPECT_EQ(viewer.settings.GetInt("TabSize"), 6);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "settings/catalogue.h"
+#include "search/search_driver.h"
 #include "viewer/apply_options.h"
 #include "viewer/settings_apply.h"
 #include "viewer/viewer_fixture.h"
@@ -115,6 +116,31 @@ TEST_F(ApplyOptionsTest, SetSearchDefinesTheStringAndDoSearchStartsIt) {
   Settle();
   EXPECT_TRUE(View().search.hitPresent);
   EXPECT_EQ(View().search.hitLine, 1u);
+}
+
+// How to search comes before what to search, whatever the options' order: "b.ta" finds
+// "beta" only as a regex, "Beta" finds it only without case.
+TEST_F(ApplyOptionsTest, SearchTypeAndCaseApplyBeforeTheSearchTheyQualify) {
+  struct Case {
+    const char* options;
+    bool hit;
+  };
+  const Case cases[] = {{"?dosearch=b.ta?searchtype=regex", true},
+                        {"?dosearch=b.ta?searchtype=literal", false},
+                        {"?DoSearch=Beta?SearchCase=no", true},
+                        {"?dosearch=Beta?searchcase=yes", false}};
+  for (const Case& c : cases) {
+    View().search.nextSearchLine = 0;
+    search::ClearHit(View().search);
+    settings::OptionMap options;
+    settings::ParseOptions(c.options, &options);
+    ApplyOptions(viewer, options);
+    Settle();
+    EXPECT_EQ(View().search.hitPresent, c.hit) << c.options;
+    if (c.hit) {
+      EXPECT_EQ(View().search.hitLine, 2u) << c.options;
+    }
+  }
 }
 
 TEST_F(ApplyOptionsTest, UnderscoreKeysSortFirstSoCaptureTailingShowsNoNotice) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "viewer/settings_apply.h"
@@ -56,7 +58,7 @@ TEST_F(SettingsApplyTest, ANewSizeIsQueuedFirstAndTheWindowFitted) {
   EXPECT_EQ(record->rows, 30);
   EXPECT_FALSE(record->maximized);
   const auto calls = window.Calls();
-  EXPECT_EQ(std::count(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(), "FitWindow"), 2);  // after the font, after the size
+  EXPECT_EQ(std::count(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(), "FitWindow"), 1);  // after the size; the font stays
 }
 
 TEST_F(SettingsApplyTest, WrapAndTabSizeArePostedOnlyWhenTheyDiffer) {
@@ -110,6 +112,52 @@ TEST_F(SettingsApplyTest, TailIntervalUsesTheUnit) {
     changes.SetString("TailingIntervalUnit", c.unit);
     ApplySettings(viewer, changes);
     EXPECT_EQ(viewer.tailIntervalMs.load(), c.ms) << c.interval << " " << c.unit;
+  }
+}
+
+// The preferences dialog runs on another thread than the file view: Apply, then OK's restore of
+// the same values, handed over while the viewer thread runs its passes. The poster touches
+// neither the settings nor the file view; the viewer thread ends up showing the new values.
+using SettingsHandOverTest = ViewerFixture;
+
+TEST_F(SettingsHandOverTest, ValuesHandedOverFromAnotherThreadAreAppliedByTheViewerThread) {
+  Set("TabSize", 8);
+  ASSERT_TRUE(Open("a\tb\n" + std::string(100, 'x') + " end\n", 80, 25));
+  Settle();
+  ASSERT_EQ(Row(1), "a       b");
+  std::atomic<bool> posted{false};
+  std::thread dialog([&] {
+    for (std::uint32_t tab : {3u, 6u, 4u}) {
+      settings::SettingsHeap working;
+      working.SetInt("TabSize", tab);
+      working.SetInt("WrapText", 1);
+      PostSettings(viewer, working, SettingsHandOver::kApply);
+      PostSettings(viewer, working, SettingsHandOver::kShow);
+    }
+    posted = true;
+  });
+  while (!posted) Pass();
+  dialog.join();
+  Settle();
+  EXPECT_EQ(Row(1), "a   b");
+  EXPECT_EQ(Row(2), std::string(80, 'x'));
+  EXPECT_TRUE(View().wrap);
+  EXPECT_EQ(viewer.settings.GetInt("TabSize"), 4);
+}
+
+// A colour shown at once (Pick Color) or applied: every cell of the text area takes it, those
+// holding text as well as the empty ones, and so does the window around the grid.
+TEST_F(SettingsApplyTest, ANewBackgroundReachesEveryCell) {
+  for (SettingsHandOver how : {SettingsHandOver::kShow, SettingsHandOver::kApply}) {
+    const std::uint32_t color = how == SettingsHandOver::kShow ? 0x123456 : 0x654321;
+    settings::SettingsHeap colors;
+    colors.SetInt("TextColor.Background", color);
+    PostSettings(viewer, colors, how);
+    Settle();
+    for (int y = 1; y <= 2; ++y)
+      for (int x = 0; x < 80; ++x) ASSERT_EQ(console->CellAt(x, y)->colors.background, color) << x << "," << y;
+    const auto calls = window.Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "SetBackgroundColor " + std::to_string(color)), 1);
   }
 }
 

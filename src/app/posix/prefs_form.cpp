@@ -99,6 +99,7 @@ class Form;
 class FormHost : public prefs::PickerHost {
  public:
   explicit FormHost(Form& form) : form_(form) {}
+  bool OnViewerThread() const override { return true; }
   std::vector<std::string> FixedPitchFonts() override { return {}; }
   bool TransparencyAvailable() override { return false; }
   bool CompressionAvailable() override { return false; }

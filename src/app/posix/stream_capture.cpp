@@ -19,8 +19,6 @@ namespace orvane::app::posix {
 namespace {
 
 constexpr std::size_t kChunkBytes = 64 * 1024;
-constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
-constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -41,12 +39,6 @@ bool WriteAll(int fd, const char* data, std::size_t length) {
   return true;
 }
 
-std::string Megabytes(std::uint64_t bytes) {
-  std::string digits = std::to_string((bytes + kMiB / 2) / kMiB);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-  return digits + " MB";
-}
-
 }  // namespace
 
 std::string TemporaryFolder() {
@@ -54,22 +46,6 @@ std::string TemporaryFolder() {
   std::string folder = dir && *dir ? dir : "/tmp";
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
-}
-
-std::uint64_t CaptureRoom(std::uint64_t available, std::uint64_t total) {
-  const std::uint64_t reserve = std::min(total / 20, kGiB);
-  return available > reserve ? available - reserve : 0;
-}
-
-std::string CaptureStopNotice(CaptureStop reason, std::uint64_t bytesKept) {
-  const std::string kept = Megabytes(bytesKept) + " kept";
-  switch (reason) {
-    case CaptureStop::kSizeCap: return "Capture stopped at its size cap (CaptureLimitMB), " + kept;
-    case CaptureStop::kDiskSpace: return "Capture stopped: the disk is nearly full, " + kept;
-    case CaptureStop::kWriteFailed: return "Capture stopped: the capture file could not be written, " + kept;
-    case CaptureStop::kNone: break;
-  }
-  return "";
 }
 
 StreamCapture::~StreamCapture() { Stop(); }
@@ -107,23 +83,6 @@ bool StreamCapture::Start(int inputFd, const CaptureLimits& limits, std::string*
   return true;
 }
 
-std::size_t StreamCapture::Allowance(std::size_t n, CaptureStop* why) {
-  const std::uint64_t done = captured_.load();
-  if (limits_.maxBytes != 0 && done + n > limits_.maxBytes) {
-    n = static_cast<std::size_t>(limits_.maxBytes - std::min(done, limits_.maxBytes));
-    *why = CaptureStop::kSizeCap;
-  }
-  std::uint64_t available = 0, total = 0;
-  if (limits_.diskSpace(&available, &total)) {
-    const std::uint64_t room = CaptureRoom(available, total);
-    if (n > room) {
-      n = static_cast<std::size_t>(room);
-      *why = CaptureStop::kDiskSpace;
-    }
-  }
-  return n;
-}
-
 void StreamCapture::Run() {
   std::vector<char> buffer(kChunkBytes);
   for (;;) {
@@ -144,7 +103,7 @@ void StreamCapture::Run() {
       return;
     }
     CaptureStop why = CaptureStop::kNone;
-    const std::size_t keep = Allowance(static_cast<std::size_t>(got), &why);
+    const std::size_t keep = CaptureAllowance(limits_, captured_.load(), static_cast<std::size_t>(got), &why);
     if (keep > 0 && !WriteAll(output_, buffer.data(), keep)) why = CaptureStop::kWriteFailed;
     else captured_ += keep;
     if (why != CaptureStop::kNone) {

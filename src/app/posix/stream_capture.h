@@ -5,9 +5,9 @@
 // capture can take. Every byte is kept as it came (no text translation, NULs included), and
 // each chunk is written as soon as it was read, so the viewer's tail updates see it.
 //
-// A capture never fills the disk: before each write it keeps at least min(5 % of the file
-// system, 1 GiB) free, and it stops at the size cap when one is set. A stopped capture closes
-// its input (so the writer learns that nobody reads), keeps what it has and says why it stopped.
+// A capture never fills the disk and stops at the size cap (app/capture_guard.h). A stopped
+// capture closes its input (so the writer learns that nobody reads), keeps what it has and
+// says why it stopped.
 //
 // Threads: the capture thread reads and writes; the owner starts and stops it and reads the
 // atomics. Stop never waits for input: the thread waits on the input and a stop pipe together,
@@ -19,19 +19,14 @@
 #include <string>
 #include <thread>
 
+#include "app/capture_guard.h"
+
 namespace orvane::app::posix {
 
-// Why a capture stopped before its input ended.
-enum class CaptureStop { kNone, kSizeCap, kDiskSpace, kWriteFailed };
-
-struct CaptureLimits {
-  std::uint64_t maxBytes = 0;  // 0: no cap
-  // The free and total bytes of the capture file's file system; empty: ask the system.
-  std::function<bool(std::uint64_t* available, std::uint64_t* total)> diskSpace;
-};
-
-// The most a capture may take of the available space: all of it but min(5 % of total, 1 GiB).
-std::uint64_t CaptureRoom(std::uint64_t available, std::uint64_t total);
+using app::CaptureLimits;
+using app::CaptureRoom;
+using app::CaptureStop;
+using app::CaptureStopNotice;
 
 class StreamCapture {
  public:
@@ -55,9 +50,6 @@ class StreamCapture {
 
  private:
   void Run();
-  // The bytes of a chunk of n that may still be written; sets *why when fewer than n.
-  std::size_t Allowance(std::size_t n, CaptureStop* why);
-
   int input_ = -1;              // our duplicate of the input
   int output_ = -1;             // the capture file
   int stopPipe_[2] = {-1, -1};  // the owner writes one byte to end the thread's wait
@@ -69,9 +61,6 @@ class StreamCapture {
   std::atomic<bool> ended_{false};
   std::atomic<CaptureStop> stopReason_{CaptureStop::kNone};
 };
-
-// The bottom bar's words for a stopped capture: why, and how much was kept.
-std::string CaptureStopNotice(CaptureStop reason, std::uint64_t bytesKept);
 
 // The folder for temporary files: $TMPDIR when set and not empty, else /tmp.
 std::string TemporaryFolder();

@@ -31,7 +31,6 @@ using namespace orvane::viewer;
 namespace {
 
 constexpr std::uint32_t kTickMs = 100;
-constexpr std::uint64_t kCaptureLimitMaxMB = 16777216;  // the catalogue's maximum
 constexpr int kWheelNotch = 120;
 constexpr int kWheelLines = 3;
 
@@ -57,12 +56,7 @@ void TerminalHost::StopAll() {
 }
 
 CaptureLimits TerminalHost::Limits(const settings::OptionMap& options) {
-  std::uint64_t megabytes = static_cast<std::uint32_t>(viewer_.settings.GetInt("CaptureLimitMB"));
-  const auto option = options.find("_CaptureLimitMB");
-  if (option != options.end()) megabytes = std::strtoull(option->second.c_str(), nullptr, 10);
-  CaptureLimits limits;
-  limits.maxBytes = std::min<std::uint64_t>(megabytes, kCaptureLimitMaxMB) << 20;
-  return limits;
+  return app::CaptureLimitsFor(viewer_.settings, options, TemporaryFolder());
 }
 
 StreamCapture* TerminalHost::StartCapture(int fd, const settings::OptionMap& options, std::string* error) {

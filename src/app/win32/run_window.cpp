@@ -70,12 +70,21 @@ bool AffinityMasks(DWORD_PTR* lowest, DWORD_PTR* full) {
 }
 
 // Runs the window's messages until the file view has ended (or the thread's queue ends).
-void MessageLoop(HWND window, console::Console& console, ScreenDump& dump) {
+// capture: the standard-input capture when this file view shows it, else null; a capture that
+// stopped early is named in the bottom bar once, at the tick.
+void MessageLoop(HWND window, console::Console& console, ScreenDump& dump, Viewer& shown,
+                 const StdinCapture* capture) {
+  bool captureNoted = false;
   MSG message;
   for (;;) {
     const BOOL got = GetMessageA(&message, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
     if (message.message == viewer::win32::kFileViewEndedMessage) break;
+    if (capture && !captureNoted && message.message == WM_TIMER && message.hwnd == window &&
+        message.wParam == viewer::win32::kTickTimerId && capture->StopReason() != CaptureStop::kNone) {
+      captureNoted = true;
+      shown.queue.PostNotice(CaptureStopNotice(capture->StopReason(), capture->BytesCaptured()));
+    }
     if (message.message == WM_TIMER && message.hwnd == window && message.wParam == kDumpTimerId) {
       dump.Update(console);
       continue;
@@ -89,7 +98,7 @@ void MessageLoop(HWND window, console::Console& console, ScreenDump& dump) {
 // loop. Returns the viewer thread's exit code.
 DWORD RunOneFileView(Viewer& viewer, console::GDICons& console, const std::string& fileArgument,
                      const settings::OptionMap& options, int showCommand, const std::vector<std::string>& launches,
-                     ScreenDump& dump) {
+                     ScreenDump& dump, const StdinCapture* capture) {
   HWND window = console.Window();
   ViewerStart start;
   start.fileArgument = fileArgument;
@@ -120,7 +129,8 @@ DWORD RunOneFileView(Viewer& viewer, console::GDICons& console, const std::strin
     SetThreadAffinityMask(thread, full);
   }
 
-  MessageLoop(window, console, dump);
+  MessageLoop(window, console, dump, viewer,
+              capture && capture->CaptureFileName() == fileArgument ? capture : nullptr);
 
   // The hook is unbound on this thread, so no message sees a Viewer between file views.
   KillTimer(window, viewer::win32::kTickTimerId);
@@ -167,7 +177,7 @@ int RunWindow(const std::string& commandLine, int showCommand) {
 
   std::unique_ptr<StdinCapture> capture;
   if (!arguments.hasFile) {
-    capture = StartCapture();
+    capture = StartCapture(CaptureLimitsFor(settings, arguments.options, std::string()));
     if (!capture) {
       MessageBoxA(nullptr, kPipeErrorText, kPipeErrorCaption, MB_OK | MB_ICONERROR);
       return 0;
@@ -189,7 +199,7 @@ int RunWindow(const std::string& commandLine, int showCommand) {
   for (;;) {
     viewer->openAnother = false;
     const DWORD code = RunOneFileView(*viewer, *console, fileArgument, arguments.options, showCommand, launches,
-                                      dump);
+                                      dump, capture.get());
     launches.clear();
     if (code == kFileViewOk) lastShown = fileArgument;
     if (viewer->openAnother) {

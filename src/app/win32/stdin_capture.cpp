@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/file_ops.h"
 #include "platform/thread.h"
 
 namespace orvane::app::win32 {
@@ -34,6 +35,7 @@ struct StdinCapture::ReaderState {
   std::mutex lock;
   std::string bytes;   // read, not yet written to the file; guarded by lock
   bool ended = false;  // the input ended or failed; guarded by lock
+  bool abandoned = false;  // the capture wants no more bytes (stopped or gone); guarded by lock
 };
 
 namespace {
@@ -45,6 +47,7 @@ void RunBlockingReader(HANDLE handle, std::shared_ptr<StdinCapture::ReaderState>
     const BOOL ok = ReadFile(handle, buffer.data(), kChunkBytes, &got, nullptr);
     const bool ended = ok ? got == 0 : GetLastError() != ERROR_MORE_DATA;
     std::lock_guard<std::mutex> hold(state->lock);
+    if (state->abandoned) break;
     state->bytes.append(buffer.data(), got);
     if (ended) {
       state->ended = true;
@@ -66,10 +69,15 @@ std::string MakeCaptureName(std::uint64_t random) {
   return name + ".tmp";
 }
 
-StdinCapture::StdinCapture(HANDLE input, const std::string& folder, ReadMode mode) : pipe_(input), mode_(mode) {
+StdinCapture::StdinCapture(HANDLE input, const std::string& folder, ReadMode mode, CaptureLimits limits)
+    : pipe_(input), mode_(mode), limits_(std::move(limits)) {
   stop_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   isPipe_ = GetFileType(pipe_) == FILE_TYPE_PIPE;
   std::string directory = folder.empty() ? TempFolder() : folder;
+  if (!limits_.diskSpace)
+    limits_.diskSpace = [directory](std::uint64_t* available, std::uint64_t* total) {
+      return platform::DiskSpace(directory, available, total);
+    };
   if (!directory.empty() && directory.back() != '\\' && directory.back() != '/') directory.push_back('\\');
   std::random_device device;
   std::mt19937_64 generator((static_cast<std::uint64_t>(device()) << 32) ^ device() ^ GetTickCount64() ^
@@ -94,14 +102,32 @@ StdinCapture::~StdinCapture() {
 void StdinCapture::Stop() {
   if (stop_) SetEvent(stop_);
   Join();
+  AbandonReader();
+}
+
+void StdinCapture::AbandonReader() {
+  if (!reader_) return;
+  std::lock_guard<std::mutex> hold(reader_->lock);
+  reader_->abandoned = true;
+  reader_->bytes.clear();
 }
 
 bool StdinCapture::Append(const char* bytes, DWORD count) {
+  CaptureStop why = CaptureStop::kNone;
+  const auto keep = static_cast<DWORD>(CaptureAllowance(limits_, captured_.load(), count, &why));
+  if (!WriteAll(bytes, keep)) why = CaptureStop::kWriteFailed;
+  if (why == CaptureStop::kNone) return true;
+  stopReason_ = why;
+  return false;
+}
+
+bool StdinCapture::WriteAll(const char* bytes, DWORD count) {
   while (count > 0) {
     DWORD written = 0;
     if (!WriteFile(output_, bytes, count, &written, nullptr) || written == 0) return false;
     bytes += written;
     count -= written;
+    captured_ += written;
   }
   return true;
 }
@@ -166,6 +192,13 @@ bool StdinCapture::Run() {
   if (isPipe_ && mode_ == ReadMode::kReaderThread) open = StartReader();
   for (;;) {
     if (open) open = Drain();
+    if (stopReason_.load() != CaptureStop::kNone && pipe_ != INVALID_HANDLE_VALUE) {
+      // Nothing more is read: the writer sees the pipe closed once the program's own standard
+      // input is gone too, and what was captured stays viewable.
+      CloseHandle(pipe_);
+      pipe_ = INVALID_HANDLE_VALUE;
+      AbandonReader();
+    }
     // A pipe is polled more often than the pause between drains, so new input shows quickly.
     const DWORD wait = open && isPipe_ ? kPollMs : kIdleMs;
     if (WaitForSingleObject(stop_, wait) == WAIT_OBJECT_0) break;
@@ -173,13 +206,13 @@ bool StdinCapture::Run() {
   return false;  // the owner keeps the object
 }
 
-std::unique_ptr<StdinCapture> StartCapture() {
+std::unique_ptr<StdinCapture> StartCapture(const CaptureLimits& limits) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE duplicate = nullptr;
   if (input == nullptr || input == INVALID_HANDLE_VALUE ||
       !DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &duplicate, 0, TRUE, DUPLICATE_SAME_ACCESS))
     return nullptr;
-  auto capture = std::make_unique<StdinCapture>(duplicate);
+  auto capture = std::make_unique<StdinCapture>(duplicate, std::string(), StdinCapture::ReadMode::kAuto, limits);
   if (!capture->Ok() || !capture->Start()) return nullptr;
   return capture;
 }

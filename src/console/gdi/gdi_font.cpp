@@ -85,7 +85,8 @@ void GdiOutputDriver::FitWindow() {
       console_->Width(), console_->Height(), cellWidth_, cellHeight_,
       (outer.right - outer.left) - (client.right - client.left),
       (outer.bottom - outer.top) - (client.bottom - client.top), extraColumn_, extraRow_);
-  SetWindowPos(window, HWND_NOTOPMOST, 0, 0, size.width, size.height, SWP_NOMOVE);
+  // Never activates: the viewer thread fits the window while a modal dialog may own the focus.
+  SetWindowPos(window, HWND_NOTOPMOST, 0, 0, size.width, size.height, SWP_NOMOVE | SWP_NOACTIVATE);
 }
 
 }  // namespace orvane::console

@@ -10,7 +10,6 @@
 #include "prefs/win32/win32_host.h"
 #include "resources/prefs_ids.h"
 #include "viewer/input_bindings.h"
-#include "viewer/settings_apply.h"
 #include "viewer/viewer.h"
 #include "viewer/win32/message_hook.h"
 
@@ -247,7 +246,8 @@ void DoPreferences(HWND owner, viewer::Viewer& viewer, const std::string& initia
   host.context = std::make_unique<PickerContext>(viewer, host, initialSection);
   DialogBoxParamA(Instance(), MAKEINTRESOURCEA(IDD_PREFERENCES), owner, PreferencesDialogV2,
                   reinterpret_cast<LPARAM>(&host));
-  viewer::SaveSettings(viewer);
+  // Saved by the viewer thread, after the values the dialog handed over.
+  viewer.queue.PostEvenIfSuspended(viewer::ViewerCommand(viewer::CmdSaveSettings));
 }
 
 INT_PTR CALLBACK PreferencesDialogV2(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

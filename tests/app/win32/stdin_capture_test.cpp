@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <cstdint>
 
 #include "app/win32/stdin_capture.h"
 #include "support/temp_dir.h"
@@ -94,6 +97,59 @@ TEST_P(Capture, AnEmptyInputLeavesAnEmptyFile) {
   Sleep(100);
   capture.Stop();
   EXPECT_EQ(ReadAll(capture.CaptureFileName()), "");
+}
+
+// The guard: the capture stops at the size cap, or where the disk would be left short, keeps
+// exactly what fitted and says why; the writer then finds nobody reading.
+TEST_P(Capture, StopsAtTheSizeCapOrBeforeTheDiskRunsShortAndKeepsWhatItHas) {
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  struct Case {
+    const char* name;
+    CaptureLimits limits;
+    std::size_t kept;
+    CaptureStop why;
+  };
+  CaptureLimits cap;
+  cap.maxBytes = 1 * kMiB;
+  cap.diskSpace = [](std::uint64_t* available, std::uint64_t* total) {
+    *available = *total = std::uint64_t{1} << 40;
+    return true;
+  };
+  // A disk of 100 MiB with 5 MiB + 300000 bytes free before the capture, less as it writes.
+  std::string captureFile;
+  CaptureLimits disk;
+  disk.diskSpace = [&captureFile, kMiB](std::uint64_t* available, std::uint64_t* total) {
+    std::error_code error;
+    const std::uint64_t written = std::filesystem::file_size(captureFile, error);
+    *total = 100 * kMiB;
+    *available = 5 * kMiB + 300000 - (error ? 0 : std::min<std::uint64_t>(written, 5 * kMiB + 300000));
+    return true;
+  };
+  for (const Case& c : {Case{"cap", cap, std::size_t{kMiB}, CaptureStop::kSizeCap},
+                        Case{"disk", disk, std::size_t{300000}, CaptureStop::kDiskSpace}}) {
+    HANDLE reader = nullptr, writer = nullptr;
+    ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+    StdinCapture capture(reader, dir.path().string(), GetParam(), c.limits);
+    ASSERT_TRUE(capture.Ok());
+    captureFile = capture.CaptureFileName();
+    ASSERT_TRUE(capture.Start());
+    const std::string chunk(64 * 1024, 'z');
+    std::thread feed([&] {
+      // 2 MiB, or less once the capture has stopped reading and the pipe breaks.
+      for (int i = 0; i < 32; ++i) {
+        DWORD written = 0;
+        if (!WriteFile(writer, chunk.data(), static_cast<DWORD>(chunk.size()), &written, nullptr)) break;
+      }
+      CloseHandle(writer);
+    });
+    for (int i = 0; i < 1000 && capture.StopReason() == CaptureStop::kNone; ++i) Sleep(10);
+    EXPECT_EQ(capture.StopReason(), c.why) << c.name;
+    capture.Stop();
+    feed.join();  // the stopped capture reads no more: the writer's pipe breaks
+    EXPECT_EQ(capture.BytesCaptured(), c.kept) << c.name;
+    EXPECT_EQ(ReadAll(capture.CaptureFileName()).size(), c.kept) << c.name;
+  }
+  EXPECT_EQ(CaptureStopNotice(CaptureStop::kSizeCap, kMiB), "Capture stopped at its size cap (CaptureLimitMB), 1 MB kept");
 }
 
 INSTANTIATE_TEST_SUITE_P(ReadModes, Capture,

@@ -59,13 +59,6 @@ check() {  # check NAME SECONDS COMMAND...
   local name=$1 seconds=$2; shift 2
   if wait_for "$seconds" "$@"; then echo "ok: $name"; else fail "$name"; echo "--- dialog:"; cat "$dialog_dump" 2>/dev/null; fi
 }
-# The text behind the dialog does not always follow Apply, OK and Cancel yet (a known fault
-# under investigation: the view's tab width sometimes stays as it was while the settings are
-# right). These steps report what they see without failing the test until it is mended.
-check_known() {  # check_known NAME SECONDS COMMAND...
-  local name=$1 seconds=$2; shift 2
-  if wait_for "$seconds" "$@"; then echo "ok: $name"; else echo "KNOWN FAULT: $name"; fi
-}
 screen_row_is() { [[ "$(sed -n "${1}p" "$screen" 2>/dev/null)" =~ $2 ]]; }
 dialog_has() { grep -q -- "$1" "$dialog_dump"; }
 keys() { xdotool key --delay 100 "$@"; }
@@ -152,7 +145,7 @@ sleep 1
 import -window root "$out/prefs-10-applied.png" >/dev/null 2>&1
 keys Return
 check "OK closed the dialog" 10 gone '^Orvane Preferences$'
-check_known "the text shows 4-column tabs" 20 screen_row_is 2 '^a   b'
+check "the text shows 4-column tabs" 20 screen_row_is 2 '^a   b'
 check "the long line wraps" 20 screen_row_is 5 '^x+ end'
 check "OK saved the tab size" 10 test "$(stored TabSize)" = 0x4
 check "OK saved word wrap" 10 test "$(stored WrapText)" = 0x1
@@ -174,7 +167,7 @@ check "the edit took 6" 10 dialog_has '^1015 TabSize .*text=6$'
 keys Escape
 check "Cancel closed the dialog" 10 gone '^Orvane Preferences$'
 check "Cancel kept the stored tab size" 10 test "$(stored TabSize)" = 0x4
-check_known "Cancel kept the 4-column tabs" 20 screen_row_is 2 '^a   b'
+check "Cancel kept the 4-column tabs" 20 screen_row_is 2 '^a   b'
 
 # ---- Defaults resets the page shown only
 open_prefs || fail "reopening the dialog"
@@ -189,7 +182,7 @@ check "Apply after Defaults saved no wrap" 10 test "$(stored WrapText)" = 0x0
 check "Defaults left the Searching page alone" 10 test "$(stored Highlight.Underline)" = 0x1
 keys Escape
 check "Cancel after Apply closed the dialog" 10 gone '^Orvane Preferences$'
-check_known "the text shows 8-column tabs again" 20 screen_row_is 2 '^a       b'
+check "the text shows 8-column tabs again" 20 screen_row_is 2 '^a       b'
 
 # ---- a picked colour shows at once; Cancel brings the old one back. The window is made larger
 # than the dialog first, so that the text area shows beside it.
