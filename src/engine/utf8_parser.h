@@ -38,6 +38,9 @@ class Utf8Parser final : public LineParser {
   // are counted or stored in bulk, as the text parser does.
   void PutBytes(const std::uint8_t* data, std::size_t count) override;
   bool CarriesState() const override { return true; }
+  // A line feed ends every escape and cut sequence and resets the colours: without word wrap
+  // nothing else crosses it.
+  bool RestartsAfterLineFeed() const override { return !WordWrap(); }
 
  protected:
   void ResetDecoder() override;

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "engine/parser_registry.h"
 #include "engine/scanner_thread.h"
 #include "line_db_support.h"
 #include "support/temp_dir.h"
@@ -84,6 +85,40 @@ TEST_F(SegmentedScan, GivesTheLinesOfOneParseWhereverTheCutsFall) {
         ExpectAllLinesMatch(*t.db, *t.parser, c.bytes);
         if (HasFatalFailure()) return;
       }
+    }
+  }
+}
+
+// The UTF-8 parser resets at every line feed too: escapes and sequences cut by a line feed, an
+// OSC left open, colours, invalid bytes and wide characters give the same lines segmented.
+TEST_F(SegmentedScan, Utf8TextGivesTheLinesOfOneParse) {
+  std::mt19937 rng(5);
+  const char* const pieces[] = {"caf\xC3\xA9 ", "\xE6\x97\xA5\xE6\x9C\xAC", "\x1B[31m", "\x1B[0m", "\x1B[38;5;200m",
+                                "\x1B]0;title\x07", "\x1B]0;open", "\xF0\x9F\x98\x80", "\xE6\x97", "\xC0\xAF",
+                                "\x80", "q\xCC\x83", "\t", "\r", "plain words ", "\xEF\xBB\xBF", "\x1B["};
+  std::string bytes = "\xEF\xBB\xBF";
+  for (int line = 0; line < 500; ++line) {
+    const std::uint32_t count = rng() % 12;
+    for (std::uint32_t k = 0; k < count; ++k) bytes += pieces[rng() % std::size(pieces)];
+    if (rng() % 20 == 0) bytes += std::string(300, 'w');
+    bytes += "\n";
+  }
+  TempDir dir;
+  const std::string path = dir.Write("utf8", bytes);
+  for (const std::uint32_t segmentBytes : {1u, 7u, 64u, 1000u}) {
+    for (const std::uint16_t maxLength : {std::uint16_t{30}, std::uint16_t{32766}}) {
+      SCOPED_TRACE("segments of " + std::to_string(segmentBytes) + ", line length " + std::to_string(maxLength));
+      SetScanSegmenting({segmentBytes, 1 + segmentBytes % 2});
+      ParserOptions options;
+      options.maxLineLength = maxLength;
+      auto parser = ParserRegistry::Create(4, options);
+      ASSERT_TRUE(parser->RestartsAfterLineFeed());
+      auto file = OpenTestFile(path, 12);
+      CFileLinesDB db(file.get(), *parser, maxLength, 3, 4, 8);
+      WaitComplete(db);
+      EXPECT_FALSE(db.ScanFailed());
+      ExpectAllLinesMatch(db, *parser, bytes);
+      if (HasFatalFailure()) return;
     }
   }
 }
