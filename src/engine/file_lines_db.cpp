@@ -91,7 +91,9 @@ LineRecord* CFileLinesDB::RecordFor(std::uint64_t line, bool touch) {
 bool CFileLinesDB::GetLine(std::uint64_t line, LineRecord** record) {
   OwnerLock::Guard guard(lock_);
   if (line >= GetLineCount()) return false;
-  LineRecord* found = RecordFor(line, false);
+  // The piece read last is the newest: a caller holding this record while it reads a line of
+  // another piece does not see its own piece evicted by that read.
+  LineRecord* found = RecordFor(line, true);
   if (!found) return false;
   *record = found;
   return true;
