@@ -20,14 +20,16 @@ constexpr std::size_t kChunkReserveLines = 4096;
 }  // namespace
 
 CFileLinesDB::CFileLinesDB(BlockFile* file, const LineParser& parser, std::uint16_t maxLineLength,
-                           std::uint32_t chunkShift, std::uint32_t cacheChunks, std::uint32_t tabSize)
+                           std::uint32_t chunkShift, std::uint32_t cacheChunks, std::uint32_t tabSize,
+                           std::uint64_t pieceWeight)
     : LineSource(file),
       parser_(parser.Clone()),
       cacheChunks_(std::max<std::uint32_t>(cacheChunks, 1)),
       chunkShift_(chunkShift),
       chunkMask_((std::uint64_t{1} << chunkShift) - 1),
       maxLineLength_(maxLineLength),
-      chunkCache_(cacheChunks_),
+      pieceWeight_(pieceWeight),
+      pieceCache_(cacheChunks_),
       tabSize_(tabSize) {
   pastEnd_.SetText(nullptr, 0);
   SetComplete(true);
@@ -47,36 +49,51 @@ CFileLinesDB::~CFileLinesDB() {
   DropAllChunks();
 }
 
-LineRecord* CFileLinesDB::RecordIn(LineChunk& chunk, std::uint64_t line) {
-  const std::uint64_t index = line & chunkMask_;
-  return index < chunk.size() ? &chunk[static_cast<std::size_t>(index)] : &pastEnd_;
+std::size_t CFileLinesDB::PieceFor(std::uint64_t chunk, std::uint64_t index, std::uint32_t* first) const {
+  *first = 0;
+  const auto found = pieceStarts_.find(chunk);
+  if (found == pieceStarts_.end()) return 0;
+  const std::vector<PieceStart>& starts = found->second;
+  const auto after = std::upper_bound(starts.begin(), starts.end(), index,
+                                      [](std::uint64_t i, const PieceStart& start) { return i < start.index; });
+  if (after == starts.begin()) return 0;
+  *first = std::prev(after)->index;
+  return static_cast<std::size_t>(after - starts.begin());
 }
 
 LineRecord* CFileLinesDB::FindCached(std::uint64_t line, bool touch) {
-  const std::uint64_t chunk = line >> chunkShift_;
-  if (chunk == lastChunkNumber_ && lastChunk_) {
-    if (touch) chunkCache_.Touch(chunk);
-    return RecordIn(*lastChunk_, line);
+  // Lines are mostly read near the last one: its piece first, without looking anything up.
+  if (lastPiece_ && line >= lastFirstLine_ && line - lastFirstLine_ < lastPiece_->records.size()) {
+    if (touch) pieceCache_.Touch(lastFirstLine_);
+    return &lastPiece_->records[static_cast<std::size_t>(line - lastFirstLine_)];
   }
-  LineChunk** entry = chunkCache_.Find(chunk);
+  const std::uint64_t chunk = line >> chunkShift_;
+  std::uint32_t first = 0;
+  PieceFor(chunk, line & chunkMask_, &first);
+  const std::uint64_t key = (chunk << chunkShift_) + first;
+  LinePiece** entry = pieceCache_.Find(key);
   if (!entry) return nullptr;
-  if (touch) chunkCache_.Touch(chunk);
-  lastChunk_ = *entry;
-  lastChunkNumber_ = chunk;
-  return RecordIn(*lastChunk_, line);
+  if (touch) pieceCache_.Touch(key);
+  lastPiece_ = *entry;
+  lastFirstLine_ = key;
+  const std::uint64_t at = line - key;
+  if (at < lastPiece_->records.size()) return &lastPiece_->records[static_cast<std::size_t>(at)];
+  return lastPiece_->last ? &pastEnd_ : nullptr;
 }
 
 LineRecord* CFileLinesDB::RecordFor(std::uint64_t line, bool touch) {
   LineRecord* record = FindCached(line, touch);
   if (record) return record;
-  LoadChunk(line);
+  LoadPiece(line);
   return FindCached(line, false);
 }
 
 bool CFileLinesDB::GetLine(std::uint64_t line, LineRecord** record) {
   OwnerLock::Guard guard(lock_);
   if (line >= GetLineCount()) return false;
-  LineRecord* found = RecordFor(line, false);
+  // The piece read last is the newest: a caller holding this record while it reads a line of
+  // another piece does not see its own piece evicted by that read.
+  LineRecord* found = RecordFor(line, true);
   if (!found) return false;
   *record = found;
   return true;
@@ -96,43 +113,67 @@ void CFileLinesDB::ChunkParseStart(std::uint64_t chunk, SeekPoint* start, std::u
   *skipLines = (chunk - k) << chunkShift_;
 }
 
-void CFileLinesDB::LoadChunk(std::uint64_t line) {
-  const std::uint64_t chunk = line >> chunkShift_;
-  if (chunkCache_.Find(chunk)) {
-    chunkCache_.Touch(chunk);
-    return;
-  }
-  if (chunk >= seekPoints_.size()) return;
+namespace {
+// What a parsed line weighs in a piece: the bytes it covers (what parsing it costs) and about
+// the memory its record holds.
+std::uint64_t PieceWeightOf(const LineRecord& record) {
+  return record.byteLength + 2 * std::uint64_t{record.length} + sizeof(ColorRun) * record.runs.size() +
+         sizeof(CellMarks) * record.marks.size();
+}
+}  // namespace
 
-  const std::size_t chunkLines = std::size_t{1} << chunkShift_;
-  std::unique_ptr<LineChunk> fresh;
-  if (chunkCache_.Count() >= cacheChunks_) {
-    // A full cache gives up its oldest chunk now, and the new lines go into its records: the
-    // parser takes over their buffers (the room for colour runs), so lines are not allocated
-    // and freed one by one.
-    fresh = TakeChunkNumber(chunkCache_.Oldest());
-  } else {
-    fresh = std::make_unique<LineChunk>();
-    // Room for a whole chunk at the usual granularities; the coarsest ones grow as lines come.
-    fresh->reserve(std::min<std::size_t>(chunkLines, kChunkReserveLines));
-  }
+void CFileLinesDB::LoadPiece(std::uint64_t line) {
+  const std::uint64_t chunk = line >> chunkShift_;
+  if (chunk >= seekPoints_.size()) return;
+  const std::uint64_t index = line & chunkMask_;
+  const std::uint64_t chunkLines = std::uint64_t{1} << chunkShift_;
+  const std::uint64_t chunkFirstLine = chunk << chunkShift_;
+
+  // The parse starts at the last known piece start at or before the line.
+  std::uint32_t knownFirst = 0;
+  const std::size_t known = PieceFor(chunk, index, &knownFirst);
   SeekPoint start;
   std::uint64_t skip = 0;
-  ChunkParseStart(chunk, &start, &skip);
-  const std::uint64_t startOffset = start.offset;
+  if (known == 0) {
+    ChunkParseStart(chunk, &start, &skip);
+  } else {
+    start = pieceStarts_[chunk][known - 1].at;
+  }
+  const bool carries = parser_->CarriesState();
+
+  std::unique_ptr<LinePiece> fresh;
+  if (pieceCache_.Count() >= cacheChunks_) {
+    // A full cache gives up its oldest piece now, and the new lines go into its records: the
+    // parser takes over their buffers (the room for colour runs), so lines are not allocated
+    // and freed one by one.
+    fresh = TakePiece(pieceCache_.Oldest());
+  } else {
+    fresh = std::make_unique<LinePiece>();
+    // Room for a whole chunk at the usual granularities; the coarsest ones grow as lines come.
+    fresh->records.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(chunkLines, kChunkReserveLines)));
+  }
+  std::vector<LineRecord>& records = fresh->records;
 
   BlockFile& file = *File();
   BlockFile::LockGuard fileGuard(file);
   const std::uint64_t savedPosition = file.Tell();
-  // The chunk's bytes end where the next chunk starts. Its blocks come in with one transfer
-  // (up to half the cache; a read per block made a jump wait for the disk over and over when
-  // the system cache is bypassed), and the parse reads no further than that end unless the
-  // lines there turn out longer than the index said.
+  // The chunk's bytes end where the next chunk starts. Its blocks come in with one transfer per
+  // stretch of a few pieces (a read per block made a jump wait for the disk over and over when
+  // the system cache is bypassed), and the parse reads no further than that end unless the lines
+  // there turn out longer than the index said.
   const std::uint64_t spanEnd =
-      std::max(startOffset, chunk + 1 < seekPoints_.size() ? seekPoints_[chunk + 1].offset : file.GetSize());
-  file.LoadSpan(startOffset, spanEnd - startOffset);
-  std::uint64_t readAt = startOffset;
-  auto readSize = [&] { return readAt < spanEnd ? std::min(kChunkReadBytes, spanEnd - readAt) : kChunkReadBytes; };
+      std::max(start.offset, chunk + 1 < seekPoints_.size() ? seekPoints_[chunk + 1].offset : file.GetSize());
+  const std::uint64_t spanStep = std::max<std::uint64_t>(pieceWeight_, std::uint64_t{1} << 20);
+  std::uint64_t loadedTo = start.offset;
+  std::uint64_t readAt = start.offset;
+  auto readSize = [&] {
+    if (readAt >= loadedTo && readAt < spanEnd) {
+      const std::uint64_t span = std::min(spanStep, spanEnd - readAt);
+      file.LoadSpan(readAt, span);
+      loadedTo = readAt + span;
+    }
+    return readAt < spanEnd ? std::min(kChunkReadBytes, spanEnd - readAt) : kChunkReadBytes;
+  };
   const bool wasCounting = parser_->IsCounting();
   parser_->SetCounting(false);
   if (start.continued)
@@ -140,36 +181,67 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   else
     parser_->Reset(0);
 
+  std::uint64_t offset = start.offset;  // where the next line taken from the parser starts
+  std::uint64_t pieceFirst = knownFirst;  // index in the chunk of records[0]
   std::size_t filled = 0;
+  std::uint64_t weight = 0;
+  bool ended = false;  // the wanted piece ended before a line of a later piece
   auto drain = [&] {
-    while (filled < chunkLines && parser_->LineCount() > 0) {
+    while (!ended && parser_->LineCount() > 0 && pieceFirst + filled < chunkLines) {
+      const LineRecord& next = *parser_->FrontLine();
       if (skip > 0) {
+        offset += next.byteLength;
         parser_->PopLine(true);
         --skip;
-      } else {
-        parser_->TakeLine(filled < fresh->size() ? (*fresh)[filled] : fresh->emplace_back());
-        ++filled;
+        continue;
       }
+      // A piece ends before the first line that finds it at its weight and where a parse can
+      // restart: the same places whichever start a parse came from.
+      if (filled > 0 && weight >= pieceWeight_ &&
+          (!next.continued || !carries || next.carry != SeekPoint::kCarryUnknown)) {
+        const std::uint64_t nextIndex = pieceFirst + filled;
+        std::vector<PieceStart>& starts = pieceStarts_[chunk];
+        if (starts.empty() || starts.back().index < nextIndex) {
+          const bool continued = next.continued != 0;
+          starts.push_back({static_cast<std::uint32_t>(nextIndex),
+                            SeekPoint{offset, continued, continued && carries ? next.carry : std::uint16_t{0}}});
+        }
+        if (index < nextIndex) {
+          ended = true;
+          return;
+        }
+        // A piece before the wanted one: its records are overwritten by the next.
+        pieceFirst = nextIndex;
+        filled = 0;
+        weight = 0;
+      }
+      LineRecord& slot = filled < records.size() ? records[filled] : records.emplace_back();
+      parser_->TakeLine(slot);
+      offset += slot.byteLength;
+      weight += PieceWeightOf(slot);
+      ++filled;
     }
   };
-  // The chunk is done once it is full and its last line is known not to be the file's last:
-  // the file's last line also takes the bytes after it that make no character, so in the last
-  // chunk parsing goes on until another line has begun or the data ends.
+  // The piece is done once it ends before a later piece, or once the chunk is full and its last
+  // line is known not to be the file's last: the file's last line also takes the bytes after it
+  // that make no character, so in the last chunk parsing goes on until another line has begun
+  // or the data ends.
   const bool lastChunk = chunk + 1 >= seekPoints_.size();
   auto done = [&] {
-    return filled == chunkLines && (!lastChunk || parser_->LineCount() > 0 || parser_->LineStarted());
+    return ended || (pieceFirst + filled == chunkLines &&
+                     (!lastChunk || parser_->LineCount() > 0 || parser_->LineStarted()));
   };
   auto endOfData = [&] {
     parser_->Flush();
     drain();
-    if (filled > 0) (*fresh)[filled - 1].byteLength += parser_->TakeTrailingBytes();
+    if (!ended && filled > 0) records[filled - 1].byteLength += parser_->TakeTrailingBytes();
   };
 
   bool built = false;
   std::uint8_t buffer[kChunkReadBytes];
   std::uint64_t got = 0;
   std::uint64_t asked = readSize();
-  if (file.Seek(startOffset) && file.Read(buffer, asked, &got)) {
+  if (file.Seek(start.offset) && file.Read(buffer, asked, &got)) {
     built = true;
     for (;;) {
       readAt += got;
@@ -198,13 +270,16 @@ void CFileLinesDB::LoadChunk(std::uint64_t line) {
   }
 
   if (built) {
-    while (chunkCache_.Count() >= cacheChunks_) DropChunkNumber(chunkCache_.Oldest());
-    fresh->resize(filled);   // records a recycled chunk had beyond these go
-    fresh->shrink_to_fit();  // a chunk cut short by the end of the file, or a coarse one
-    LineChunk* raw = fresh.release();
-    chunkCache_.Insert(chunk, raw);
-    lastChunk_ = raw;
-    lastChunkNumber_ = chunk;
+    const std::uint64_t key = chunkFirstLine + pieceFirst;
+    TakePiece(key);  // a stale copy (none in normal use)
+    while (pieceCache_.Count() >= cacheChunks_) TakePiece(pieceCache_.Oldest());
+    records.resize(filled);   // records a recycled piece had beyond these go
+    records.shrink_to_fit();  // a piece cut short by its weight or the end of the file
+    fresh->last = !ended;
+    LinePiece* raw = fresh.release();
+    pieceCache_.Insert(key, raw);
+    lastPiece_ = raw;
+    lastFirstLine_ = key;
   }
 
   parser_->SetCounting(wasCounting);
@@ -255,10 +330,19 @@ bool CFileLinesDB::LineToOffset(std::uint64_t line, std::uint64_t* offset) {
     if (!record) return false;
     result = memoOffset_ - record->byteLength;
   } else {
+    // From the start of the line's piece. A line that starts a known piece needs no read; for
+    // another, the parse of its piece notes where that piece starts.
     const std::uint64_t chunk = line >> chunkShift_;
     if (chunk >= seekPoints_.size()) return false;
-    result = seekPoints_[chunk].offset;
-    for (std::uint64_t l = chunk << chunkShift_; l < line; ++l) {
+    const std::uint64_t index = line & chunkMask_;
+    std::uint32_t first = 0;
+    std::size_t piece = PieceFor(chunk, index, &first);
+    if (index != first) {
+      if (!RecordFor(line, true)) return false;
+      piece = PieceFor(chunk, index, &first);
+    }
+    result = piece == 0 ? seekPoints_[chunk].offset : pieceStarts_[chunk][piece - 1].at.offset;
+    for (std::uint64_t l = (chunk << chunkShift_) + first; l < line; ++l) {
       LineRecord* record = RecordFor(l, true);
       if (!record) return false;
       result += record->byteLength;
@@ -299,19 +383,26 @@ bool CFileLinesDB::FindLineForOffset(std::uint64_t target, std::uint64_t* line) 
   return false;
 }
 
-std::unique_ptr<CFileLinesDB::LineChunk> CFileLinesDB::TakeChunkNumber(std::uint64_t chunk) {
-  LineChunk** entry = chunkCache_.Find(chunk);
+std::unique_ptr<CFileLinesDB::LinePiece> CFileLinesDB::TakePiece(std::uint64_t key) {
+  LinePiece** entry = pieceCache_.Find(key);
   if (!entry) return nullptr;
-  std::unique_ptr<LineChunk> taken(*entry);
-  chunkCache_.Remove(chunk);
-  if (chunk == lastChunkNumber_) {
-    lastChunkNumber_ = kNoChunk;
-    lastChunk_ = nullptr;
+  std::unique_ptr<LinePiece> taken(*entry);
+  pieceCache_.Remove(key);
+  if (key == lastFirstLine_) {
+    lastFirstLine_ = kNoPiece;
+    lastPiece_ = nullptr;
   }
   return taken;
 }
 
-void CFileLinesDB::DropChunkNumber(std::uint64_t chunk) { TakeChunkNumber(chunk); }
+void CFileLinesDB::DropChunkNumber(std::uint64_t chunk) {
+  const std::uint64_t firstLine = chunk << chunkShift_;
+  TakePiece(firstLine);
+  const auto found = pieceStarts_.find(chunk);
+  if (found == pieceStarts_.end()) return;
+  for (const PieceStart& start : found->second) TakePiece(firstLine + start.index);
+  pieceStarts_.erase(found);
+}
 
 void CFileLinesDB::DropChunk(std::uint64_t line) {
   OwnerLock::Guard guard(lock_);
@@ -320,17 +411,19 @@ void CFileLinesDB::DropChunk(std::uint64_t line) {
 
 void CFileLinesDB::DropAllChunks() {
   OwnerLock::Guard guard(lock_);
-  while (chunkCache_.Count() > 0) DropChunkNumber(chunkCache_.Oldest());
-  lastChunkNumber_ = kNoChunk;
-  lastChunk_ = nullptr;
+  while (pieceCache_.Count() > 0) TakePiece(pieceCache_.Oldest());
+  pieceStarts_.clear();
+  lastFirstLine_ = kNoPiece;
+  lastPiece_ = nullptr;
 }
 
 void CFileLinesDB::DropChunksFrom(std::uint64_t chunk) {
   std::vector<std::uint64_t> doomed;
-  chunkCache_.ForEach([&](std::uint64_t key, LineChunk*) {
-    if (key >= chunk) doomed.push_back(key);
+  pieceCache_.ForEach([&](std::uint64_t key, LinePiece*) {
+    if ((key >> chunkShift_) >= chunk) doomed.push_back(key);
   });
-  for (std::uint64_t key : doomed) DropChunkNumber(key);
+  for (std::uint64_t key : doomed) TakePiece(key);
+  std::erase_if(pieceStarts_, [&](const auto& entry) { return entry.first >= chunk; });
 }
 
 bool CFileLinesDB::Rescan(std::uint64_t startLine, ScanCallback callback, void* userData) {
@@ -380,21 +473,21 @@ std::uint64_t CFileLinesDB::SeekPointBytes() { return sizeof(SeekPoint) * SeekPo
 
 std::uint64_t CFileLinesDB::CachedChunkCount() {
   OwnerLock::Guard guard(lock_);
-  return chunkCache_.Count();
+  return pieceCache_.Count();
 }
 
 std::uint64_t CFileLinesDB::CachedRecordCapacity() {
   OwnerLock::Guard guard(lock_);
   std::uint64_t records = 0;
-  chunkCache_.ForEach([&](std::uint64_t, LineChunk* chunk) { records += chunk->capacity(); });
+  pieceCache_.ForEach([&](std::uint64_t, LinePiece* piece) { records += piece->records.capacity(); });
   return records;
 }
 
 std::uint64_t CFileLinesDB::TextCacheBytes() {
   OwnerLock::Guard guard(lock_);
-  std::uint64_t bytes = 48 * std::uint64_t{chunkCache_.Count()};
-  chunkCache_.ForEach([&](std::uint64_t, LineChunk* chunk) {
-    for (const LineRecord& record : *chunk) bytes += record.byteLength;
+  std::uint64_t bytes = 48 * std::uint64_t{pieceCache_.Count()};
+  pieceCache_.ForEach([&](std::uint64_t, LinePiece* piece) {
+    for (const LineRecord& record : piece->records) bytes += record.byteLength;
   });
   return bytes;
 }

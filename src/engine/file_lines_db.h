@@ -2,9 +2,15 @@
 // in memory.
 //
 // A sparse index keeps one SeekPoint (byte offset and continued flag of the first line) for
-// every chunk of 2^chunkShift consecutive lines; a small LRU cache keeps parsed chunks. A line is
-// served from its cached chunk, or its chunk is parsed again from the chunk's seek point with
-// the database's own parser copy. The index is built by a ScannerThread that starts with the
+// every chunk of 2^chunkShift consecutive lines. A chunk is parsed in pieces: a piece ends at
+// the chunk's end, or at the first line where the piece has reached its weight (about its bytes
+// in memory, see kPieceWeight) and the parse can restart; a chunk of short lines is one piece,
+// a chunk of a very long line (1,024 display lines can be 32 MB) is many, so what is held and
+// what one lookup parses stay bounded however long the lines are. The start of every piece
+// after a chunk's first is remembered once a parse has passed it (a few bytes per piece). A
+// small LRU cache keeps parsed pieces; a line is served from its cached piece, or its piece is
+// parsed again from the piece's start (a chunk's first piece: the chunk's seek point) with the
+// database's own parser copy. The index is built by a ScannerThread that starts with the
 // database and publishes seek points, the line count, the widest line, progress and the average
 // line length while the viewer already reads lines; Rescan starts another one from a later line
 // (tailing).
@@ -20,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/line_source.h"
@@ -48,9 +55,15 @@ using ScanCallback = void (*)(bool ok, void* userData);
 
 class CFileLinesDB : public LineSource {
  public:
-  // Takes a Clone of parser; starts the first scan (from line 0) at once.
+  // The weight at which a piece of a chunk ends: the bytes its lines cover plus about the memory
+  // their text, colour runs and marks take.
+  static constexpr std::uint64_t kPieceWeight = std::uint64_t{4} << 20;
+
+  // Takes a Clone of parser; starts the first scan (from line 0) at once. cacheChunks: the
+  // pieces the cache keeps (a chunk of short lines is one piece).
   CFileLinesDB(BlockFile* file, const LineParser& parser, std::uint16_t maxLineLength,
-               std::uint32_t chunkShift, std::uint32_t cacheChunks, std::uint32_t tabSize);
+               std::uint32_t chunkShift, std::uint32_t cacheChunks, std::uint32_t tabSize,
+               std::uint64_t pieceWeight = kPieceWeight);
   // Stops the scan (waiting for it) before anything else is torn down.
   ~CFileLinesDB() override;
 
@@ -95,8 +108,9 @@ class CFileLinesDB : public LineSource {
   std::uint64_t SeekPointBytes();
   std::uint64_t SeekPointCount();
   std::uint64_t TextCacheBytes();
+  // Cached pieces (a chunk of short lines is one).
   std::uint64_t CachedChunkCount();
-  // Line records the cached chunks have room for: a chunk holds the lines the file has, not
+  // Line records the cached pieces have room for: a piece holds the lines the file has, not
   // 2^chunkShift of them (at the largest granularity that would be 16 Mi records per chunk).
   std::uint64_t CachedRecordCapacity();
 
@@ -104,30 +118,42 @@ class CFileLinesDB : public LineSource {
   friend class ScannerThread;
 
  private:
-  // One parsed chunk: its records in one allocation (a jump parses a whole chunk, and an
-  // allocation per record was a good part of its time). A chunk cut short by the end of the
-  // file holds only the lines there are; its lines past the end are served by pastEnd_. Records
-  // never move while the chunk is cached.
-  using LineChunk = std::vector<LineRecord>;
-  static constexpr std::uint64_t kNoChunk = ~std::uint64_t{0};
+  // One parsed piece of a chunk: its records in one allocation (an allocation per record was a
+  // good part of a jump's time). Records never move while the piece is cached.
+  struct LinePiece {
+    std::vector<LineRecord> records;
+    // The chunk's last piece: its lines past these are past the end of the file (served by
+    // pastEnd_); a piece that is not the last is followed by a known piece start.
+    bool last = false;
+  };
+  // The start of a piece other than a chunk's first: its first line's index in the chunk and the
+  // place a parse restarts at for it.
+  struct PieceStart {
+    std::uint32_t index;
+    SeekPoint at;
+  };
+  static constexpr std::uint64_t kNoPiece = ~std::uint64_t{0};
 
-  // The record of a line from the cached chunks, without parsing; null when not cached.
-  // touch: make the chunk the newest of the cache.
+  // The record of a line from the cached pieces, without parsing; null when not cached.
+  // touch: make the piece the newest of the cache.
   LineRecord* FindCached(std::uint64_t line, bool touch);
-  // The record of line within a cached chunk: its own, or the empty record of a line past the
-  // end of the file.
-  LineRecord* RecordIn(LineChunk& chunk, std::uint64_t line);
-  // The record, parsing its chunk when needed; null when the chunk cannot be parsed.
+  // The record, parsing its piece when needed; null when it cannot be parsed.
   LineRecord* RecordFor(std::uint64_t line, bool touch);
-  // Parses the chunk of line and caches it. Only the end of the file ends a chunk early (its
-  // remaining lines are empty); a read that fails inside it caches nothing.
-  void LoadChunk(std::uint64_t line);
-  // Where parsing must start to rebuild `chunk`: the seek point to restart the parser at, and
-  // how many display lines to discard there before the chunk's first line.
+  // The known piece of chunk that holds the line at index: 0 for the chunk's first piece, else
+  // 1 + its position in the chunk's piece starts. first: the index of the piece's first line.
+  std::size_t PieceFor(std::uint64_t chunk, std::uint64_t index, std::uint32_t* first) const;
+  // Parses the piece of line and caches it, passing over (and noting the starts of) the pieces
+  // before it that were not known yet. Only the end of the file ends a chunk early (its
+  // remaining lines are empty); a read that fails inside the piece caches nothing.
+  void LoadPiece(std::uint64_t line);
+  // Where parsing must start to rebuild a chunk's first piece: the seek point to restart the
+  // parser at, and how many display lines to discard there before the chunk's first line.
   void ChunkParseStart(std::uint64_t chunk, SeekPoint* start, std::uint64_t* skipLines) const;
+  // Removes a piece from the cache and hands it over (null when it is not cached); its start
+  // stays known.
+  std::unique_ptr<LinePiece> TakePiece(std::uint64_t key);
+  // Drops the cached pieces of a chunk and forgets where its pieces start.
   void DropChunkNumber(std::uint64_t chunk);
-  // Removes a chunk from the cache and hands it over (null when it is not cached).
-  std::unique_ptr<LineChunk> TakeChunkNumber(std::uint64_t chunk);
   // Drops every cached chunk at or after `chunk` (the part a rescan may change).
   void DropChunksFrom(std::uint64_t chunk);
 
@@ -139,12 +165,16 @@ class CFileLinesDB : public LineSource {
   std::uint32_t chunkShift_;
   std::uint64_t chunkMask_;
   std::uint16_t maxLineLength_;
-  LruMap<LineChunk*> chunkCache_;  // chunk number -> owned chunk
+  std::uint64_t pieceWeight_;
+  LruMap<LinePiece*> pieceCache_;  // first line of the piece -> owned piece
+  // chunk -> the starts of its pieces after the first, ascending, as far as parses have passed;
+  // only chunks found to have more than one piece have an entry.
+  std::unordered_map<std::uint64_t, std::vector<PieceStart>> pieceStarts_;
   std::uint64_t memoLine_ = 0;
   std::uint64_t memoOffset_ = 0;
-  std::uint64_t lastChunkNumber_ = kNoChunk;
-  LineChunk* lastChunk_ = nullptr;  // a cache entry, not owned separately
-  LineRecord pastEnd_;  // every line past the end of the file in a cached chunk: empty, never changed
+  std::uint64_t lastFirstLine_ = kNoPiece;  // first line of lastPiece_
+  LinePiece* lastPiece_ = nullptr;  // a cache entry, not owned separately
+  LineRecord pastEnd_;  // every line past the end of the file in a cached piece: empty, never changed
   std::uint32_t tabSize_;
   std::atomic<double> averageLineBytes_{0.0};
   // Written by the scanner before it marks the database complete; cleared by Rescan.

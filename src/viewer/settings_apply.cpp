@@ -83,6 +83,11 @@ void ApplySettings(viewer::Viewer& viewer, const settings::SettingsHeap& newValu
     current.SetInt("SeekGranularityLog2", granularity);
     reread = true;
   }
+  // The current settings themselves may already hold a new granularity (a "?_" option of this
+  // run is set there before it is applied): the open text lines follow the value in force.
+  if (everything && viewer.view && viewer.view->textSource &&
+      viewer.view->textSource->GetChunkShift() != granularity)
+    reread = true;
 
   engine::SetHiveFolder(n.GetString("HivePath"));
   engine::SetHiveEnabled(num("HiveEnabled") != 0);

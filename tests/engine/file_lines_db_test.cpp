@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -117,6 +118,71 @@ TEST(FileLinesDbTest, CoarsestGranularityHoldsOnlyTheLinesThereAre) {
   EXPECT_EQ(t.db->SeekPointCount(), 1u);
   EXPECT_EQ(t.db->CachedChunkCount(), 1u);
   EXPECT_LE(t.db->CachedRecordCapacity(), ref.lines.size());
+}
+
+// Chunks split into pieces by weight: every line and offset is that of the whole parse, whether
+// the pieces are reached in order, backwards (each from a start noted by an earlier parse) or at
+// random (a parse passing over the pieces before); continued starts with and without word wrap,
+// a chunk of the whole file, and bytes at the end that make no character.
+TEST(FileLinesDbTest, PiecesOfAChunkMatchAByteByByteParse) {
+  const Fixture fixtures[] = {
+      {"long lines", LongLines(), 7, 4, false},
+      {"long lines, word wrap", LongLines() + " some words here and there\n", 9, 4, true},
+      {"one chunk for the file", LongLines() + "\r\0\0", 7, 24, false},
+      {"short lines", std::string(500, '\n') + "x\r", 32766, 6, false},
+  };
+  for (const Fixture& f : fixtures) {
+    for (std::uint64_t weight : {1, 40, 300}) {
+      SCOPED_TRACE(std::string(f.name) + ", weight " + std::to_string(weight));
+      TempDir dir;
+      TextDb t = MakeTextDb(dir.Write("p.txt", f.bytes), f.maxLineLength, f.chunkShift, 3, 12, f.wordWrap, weight);
+      WaitComplete(*t.db);
+      const ReferenceLines ref = ParseReference(*t.parser, f.bytes);
+      ExpectMatchesReference(*t.db, ref, f.bytes.size());
+      if (HasFatalFailure()) return;
+      t.db->DropAllChunks();  // forgets the piece starts too
+      std::mt19937 rng(11);
+      for (int k = 0; k < 40; ++k) {
+        const std::size_t i = rng() % ref.lines.size();
+        if (k % 4 == 0) t.db->DropAllChunks();
+        LineRecord* record = nullptr;
+        ASSERT_TRUE(t.db->GetLine(i, &record)) << i;
+        EXPECT_EQ(*record, ref.lines[i]) << "random " << i;
+      }
+      for (std::size_t i = ref.lines.size(); i-- > 0;) {
+        LineRecord* record = nullptr;
+        ASSERT_TRUE(t.db->GetLine(i, &record)) << i;
+        EXPECT_EQ(*record, ref.lines[i]) << "backwards " << i;
+      }
+    }
+  }
+}
+
+// Walking a file of one long line holds a bounded part of it however long the line: the cache
+// keeps a few pieces of about their weight, not whole chunks of thousands of display lines.
+TEST(FileLinesDbTest, CacheOfAOneLineFileStaysWithinItsPieces) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; bytes.size() < (3u << 20); ++i) bytes += "word" + std::to_string(i) + (i % 9 ? " " : "\t");
+  constexpr std::uint64_t kWeight = 64 * 1024;
+  constexpr std::uint32_t kPieces = 4;
+  TextDb t = MakeTextDb(dir.Write("one", bytes), 1000, 12, kPieces, 12, false, kWeight);  // a chunk: 4 MB
+  WaitComplete(*t.db);
+  const std::uint64_t lines = t.db->GetLineCount();
+  ASSERT_GT(lines, 3000u);
+  std::uint64_t most = 0;
+  for (std::uint64_t i = 0; i < lines; i += 7) {
+    LineRecord* record = nullptr;
+    ASSERT_TRUE(t.db->GetLine(i, &record));
+    most = std::max(most, t.db->TextCacheBytes());
+  }
+  std::uint64_t offset = 0;
+  ASSERT_TRUE(t.db->LineToOffset(lines - 1, &offset));
+  most = std::max(most, t.db->TextCacheBytes());
+  // A piece covers at most its weight plus one line (a byte weighs at least 3: its byte and
+  // its character).
+  EXPECT_LE(most, kPieces * (kWeight / 3 + 1000 + 48));
+  EXPECT_EQ(offset + t.db->LineByteLength(lines - 1, nullptr), bytes.size());
 }
 
 TEST(FileLinesDbTest, EmptyFileHasNoLines) {

@@ -61,12 +61,13 @@ std::string TextOf(const LineRecord& record) {
 }
 
 TextDb MakeTextDb(const std::string& path, std::uint16_t maxLineLength, std::uint32_t chunkShift,
-                  std::uint32_t cacheChunks, std::uint32_t blockShift, bool wordWrap) {
+                  std::uint32_t cacheChunks, std::uint32_t blockShift, bool wordWrap,
+                  std::uint64_t pieceWeight) {
   TextDb t;
   t.file = OpenTestFile(path, blockShift);
   t.parser = MakeTextParser(maxLineLength, wordWrap);
   t.db = std::make_unique<CFileLinesDB>(t.file.get(), *t.parser, maxLineLength, chunkShift,
-                                        cacheChunks, 8);
+                                        cacheChunks, 8, pieceWeight);
   return t;
 }
 

@@ -34,7 +34,8 @@ void ExpectAllLinesMatch(CFileLinesDB& db, const LineParser& parser, const std::
 // A text of display lines as a std::string of their low bytes (for readable failures).
 std::string TextOf(const LineRecord& record);
 
-// A database over a file with its own block reader and parser.
+// A database over a file with its own block reader and parser. pieceWeight: where the pieces
+// of a chunk end (small values make many pieces of a few lines).
 struct TextDb {
   std::unique_ptr<BlockFile> file;
   std::unique_ptr<LineParser> parser;
@@ -42,6 +43,7 @@ struct TextDb {
 };
 TextDb MakeTextDb(const std::string& path, std::uint16_t maxLineLength = 32766,
                   std::uint32_t chunkShift = 10, std::uint32_t cacheChunks = 8,
-                  std::uint32_t blockShift = 12, bool wordWrap = false);
+                  std::uint32_t blockShift = 12, bool wordWrap = false,
+                  std::uint64_t pieceWeight = CFileLinesDB::kPieceWeight);
 
 }  // namespace orvane::engine

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/file_lines_db.h"
 #include "settings/catalogue.h"
 #include "search/search_driver.h"
 #include "viewer/apply_options.h"
@@ -71,6 +72,17 @@ TEST_F(ApplyOptionsTest, UnderscoreKeySetsTheNamedSettingAndAppliesIt) {
   // The name after "_" is case-sensitive: "tabsize" is another setting.
   ApplyOption(viewer, "_tabsize", "2");
   EXPECT_EQ(viewer.settings.GetInt("TabSize"), 4);
+}
+
+// A granularity given for this run reaches the open file's lines (it is set in the current
+// settings before they are applied, so comparing them with themselves saw no change).
+TEST_F(ApplyOptionsTest, GranularityOptionRereadsTheOpenFile) {
+  ASSERT_NE(View().textSource->GetChunkShift(), 24u);
+  ApplyOption(viewer, "_SeekGranularityLog2", "24");
+  Settle();
+  EXPECT_EQ(View().textSource->GetChunkShift(), 24u);
+  EXPECT_EQ(View().textSource->SeekPointCount(), 1u);
+  EXPECT_EQ(TextRows()[0], "alpha");
 }
 
 TEST_F(ApplyOptionsTest, NumbersOutsideTheirRangeAreClampedThroughOptionsAndApply) {
