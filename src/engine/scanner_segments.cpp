@@ -23,7 +23,6 @@
 #include "engine/line_parser.h"
 #include "engine/scanner_thread.h"
 #include "engine/sequential_reader.h"
-#include "platform/mapped_view.h"
 
 namespace orvane::engine {
 
@@ -127,8 +126,6 @@ class SegmentParser {
     // usual asynchronous reads in flight, which need no thread.
     options.cachedRunsInFlight = 1;
     options.pool = &buffers_;
-    // Cached: the bytes are parsed where the system keeps them, each span under the guard.
-    options.mapCached = true;
     std::unique_ptr<SequentialReader> reader = OpenSequentialReader(file_, seg.from, seg.to, options);
     if (reader->GetStatus() == SequentialReader::Status::kOpenFailed) return Stop(seg, *reader);
     ByteSpan span;
@@ -146,10 +143,7 @@ class SegmentParser {
             Stop(seg, *reader);
           return;
         }
-        const void* lf = nullptr;
-        if (!platform::ReadMapped(span.data, span.size, [&] { lf = std::memchr(span.data, 10, span.size); }))
-          return Truncated(seg);
-        if (lf) {
+        if (const void* lf = std::memchr(span.data, 10, span.size)) {
           pos = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(lf) - span.data) + 1;
           break;
         }
@@ -207,12 +201,7 @@ class SegmentParser {
         return false;
       }
       const std::uint32_t slice = std::min(count, kSegmentSliceBytes);
-      // The parser touches the bytes only between its allocations; after a fault its state is
-      // dropped with the segment (nothing of the slice is drained).
-      if (!platform::ReadMapped(data, slice, [&] { parser_.PutBytes(data, slice); })) {
-        Truncated(seg);
-        return false;
-      }
+      parser_.PutBytes(data, slice);
       seg.end += slice;
       data += slice;
       count -= slice;
@@ -228,13 +217,6 @@ class SegmentParser {
       seg.widest = std::max<std::uint32_t>(seg.widest, record->length);
       parser_.PopLine(true);
     }
-  }
-
-  // A mapped page faulted: the file was truncated under the parse, which stops as at a short
-  // read (the next tail update reads the file as it is then).
-  static void Truncated(ScanSegment& seg) {
-    seg.stoppedEarly = true;
-    seg.readStatus = SequentialReader::Status::kShort;
   }
 
   static void Stop(ScanSegment& seg, const SequentialReader& reader) {

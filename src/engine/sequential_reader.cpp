@@ -8,7 +8,6 @@
 
 #include "platform/async_read.h"
 #include "platform/file_residency.h"
-#include "platform/mapped_view.h"
 #include "platform/types.h"
 
 namespace orvane::engine {
@@ -45,9 +44,7 @@ void RunBufferPool::Give(std::uint8_t* buffer, std::uint32_t size) { spare_.empl
 // One read: length bytes of the file from offset into buffer. A run is pending from its start
 // until its completion has run (done).
 struct SequentialReader::Run {
-  std::uint8_t* buffer = nullptr;  // owned (from the pool or allocated); null until needed
-  const std::uint8_t* data = nullptr;  // where its bytes are: buffer, or view's mapping
-  platform::MappedView view;
+  std::uint8_t* buffer = nullptr;
   std::uint64_t offset = 0;
   std::uint32_t length = 0;
   std::uint32_t got = 0;
@@ -77,15 +74,8 @@ SequentialReader::SequentialReader(const std::string& fileName, std::uint64_t be
   nextReadOffset_ = begin_ / kAlign * kAlign;
   const std::uint32_t inFlight =
       bypassesCache_ || options.cachedRunsInFlight == 0 ? options.runsInFlight : options.cachedRunsInFlight;
-  std::size_t runs = std::max<std::uint32_t>(1, inFlight);
+  const std::size_t runs = std::max<std::uint32_t>(1, inFlight);
   if (runs > 1) mode_ = bypassesCache_ ? Mode::kAsynchronous : Mode::kReadAheadThread;
-  if (options.mapCached && !bypassesCache_ && platform::MappedView::Supported()) {
-    // The system reads ahead of a mapping as of a sequential reader; mapping a whole run at
-    // once costs one call, so the runs do not start small.
-    mode_ = Mode::kMapped;
-    runs = 1;
-    runBytes_ = growingRunBytes_ = std::max(runBytes_, (options.mappedRunBytes + kAlign - 1) / kAlign * kAlign);
-  }
   // Buffers are allocated when their first run starts: a short range takes few.
   for (std::size_t i = 0; i < runs; ++i) runs_.push_back(std::make_unique<Run>());
 }
@@ -126,19 +116,6 @@ void SequentialReader::OnReadCompleted(void* context, std::uint32_t osError, std
   run->done = true;
 }
 
-void SequentialReader::MapRunNow(Run& run) {
-  if (run.view.Map(file_, run.offset, run.length)) {
-    // Every byte counts as there: a page the file no longer covers faults when it is read,
-    // under the caller's guard, and the end of the range is checked against the file's size.
-    run.data = run.view.Data();
-    OnReadCompleted(&run, 0, run.length);
-    return;
-  }
-  if (!run.buffer) run.buffer = pool_ ? pool_->Take(runBytes_) : AllocateRunBuffer(runBytes_);
-  run.data = run.buffer;
-  ReadRunNow(run);
-}
-
 void SequentialReader::ReadRunNow(Run& run) {
   std::uint32_t got = 0, err = 0;
   if (!file_.ReadAt(run.offset, run.buffer, run.length, &got, &err)) got = 0;
@@ -147,8 +124,7 @@ void SequentialReader::ReadRunNow(Run& run) {
 
 bool SequentialReader::StartRun(Run& run) {
   if (nextReadOffset_ >= end_) return false;
-  if (!run.buffer && mode_ != Mode::kMapped) run.buffer = pool_ ? pool_->Take(runBytes_) : AllocateRunBuffer(runBytes_);
-  run.data = run.buffer;
+  if (!run.buffer) run.buffer = pool_ ? pool_->Take(runBytes_) : AllocateRunBuffer(runBytes_);
   run.offset = nextReadOffset_;
   run.length = NextRunLength();
   run.got = run.osError = 0;
@@ -198,9 +174,6 @@ void SequentialReader::WaitForRun(Run& run) {
     case Mode::kSynchronous:
       if (!run.done) ReadRunNow(run);
       break;
-    case Mode::kMapped:
-      if (!run.done) MapRunNow(run);
-      break;
     case Mode::kAsynchronous:
       while (!run.done) platform::RunCompletions(kCompletionWaitMs);
       run.pending = false;
@@ -223,7 +196,6 @@ bool SequentialReader::TakeSpan(ByteSpan* span, std::unique_lock<std::mutex>* ho
   if (inRun_ && position_ >= runReadEnd_) {
     // Every byte of the head run was handed out: it is free again.
     inRun_ = false;
-    runs_[head_]->view.Unmap();
     head_ = (head_ + 1) % runs_.size();
     --started_;
     if (hold) changed_.notify_all();
@@ -235,11 +207,6 @@ bool SequentialReader::TakeSpan(ByteSpan* span, std::unique_lock<std::mutex>* ho
     }
     if (position_ >= end_) {
       status_ = Status::kEnd;
-      // A mapping shows a file truncated within its last page as zeros up to the page's end,
-      // with no fault: the size tells.
-      std::uint64_t size = 0;
-      std::uint32_t err = 0;
-      if (mode_ == Mode::kMapped && file_.GetSize(&size, &err) && size < end_) status_ = Status::kShort;
       return false;
     }
     Run& run = *runs_[head_];
@@ -290,7 +257,7 @@ bool SequentialReader::TakeSpan(ByteSpan* span, std::unique_lock<std::mutex>* ho
     status_ = deferred_;  // nothing more arrived: the reason is set
     return false;
   }
-  span->data = run.data + static_cast<std::size_t>(position_ - run.offset);
+  span->data = run.buffer + static_cast<std::size_t>(position_ - run.offset);
   span->size = static_cast<std::uint32_t>(spanEnd - position_);
   span->offset = position_;
   position_ = spanEnd;

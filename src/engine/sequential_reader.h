@@ -63,14 +63,6 @@ struct SequentialReaderOptions {
   bool bypassCache = false;
   // Where run buffers come from and go back to; null: the reader allocates its own.
   RunBufferPool* pool = nullptr;
-  // Where the file is read through the system cache and the system maps files: spans point
-  // into a mapping of the file (one run at a time, runBytes long from the start), so no byte
-  // is copied. The caller must then read each span under platform::ReadMapped: a read there
-  // fails when the file was truncated under the mapping, and the caller stops as at a short
-  // read. The reader itself checks at the end of the range that the file still reaches it.
-  bool mapCached = false;
-  // The length of a mapped run (at least runBytes).
-  std::uint32_t mappedRunBytes = 8u << 20;
 };
 
 // A piece of the range: size bytes of the file from offset, at data. Valid until the next call
@@ -114,8 +106,6 @@ class SequentialReader {
   std::uint64_t Position() const { return position_; }
   // True when the file was opened with the system cache bypassed.
   bool BypassesCache() const { return bypassesCache_; }
-  // True when spans point into a mapping of the file (see SequentialReaderOptions::mapCached).
-  bool MapsFile() const { return mode_ == Mode::kMapped; }
 
   // Installs the fault hook; only before the first Next. pieceBytes 0: the hook is asked about
   // whole runs (which start on platform::kDirectIoAlignment); else spans never cross a multiple
@@ -131,12 +121,9 @@ class SequentialReader {
     kSynchronous,      // one run, read when it is needed
     kAsynchronous,     // uncached: runs in flight through platform::StartAsyncRead
     kReadAheadThread,  // cached: runs read by readAhead_
-    kMapped,           // cached, mapCached: one run, mapped when it is needed
   };
 
   std::uint32_t NextRunLength();
-  // Maps the run (or, when the system refuses, reads it into a buffer).
-  void MapRunNow(Run& run);
   // Assigns the next part of the range to run (and starts its read when asynchronous); false
   // when the range is all assigned.
   bool StartRun(Run& run);
