@@ -36,7 +36,6 @@ std::atomic<std::uint32_t> gSegmentHelpers{ScanSegmenting{}.helpers};
 constexpr std::uint32_t kSegmentSliceBytes = 64 * 1024;
 // Lines published under one taking of the database lock.
 constexpr std::uint32_t kLinesPerLock = 4096;
-constexpr std::uint64_t kSegmentProgressEvery = 64;
 
 std::uint32_t HelperCount() {
   if (const std::uint32_t asked = gSegmentHelpers.load()) return asked;
@@ -44,19 +43,36 @@ std::uint32_t HelperCount() {
   return processors > 1 ? std::min(processors - 1, 3u) : 0;
 }
 
-// The lines of a segment as it keeps them until published: per line a variable-length number,
-// byteLength * 2 + continued, and for a continued line another, its carry.
+// The lines of a segment as it keeps them until published, in 32-bit words: per line
+// byteLength * 2 + continued (a byteLength of kLongLine or more: kLongLine * 2 + continued, then
+// the length in two words, low first), and for a continued line one more word, its carry. One
+// word for the usual line, read back without a loop per byte.
 class LineCode {
  public:
-  void Put(std::uint64_t byteLength, bool continued, std::uint16_t carry) {
-    if (capacity_ - size_ < 16) Grow();
-    std::uint8_t* p = data_.get() + size_;
-    PutNumber(p, byteLength * 2 + (continued ? 1 : 0));
-    if (continued) PutNumber(p, carry);
-    size_ = static_cast<std::size_t>(p - data_.get());
+  static constexpr std::uint32_t kLongLine = 0x7FFFFFFF;
+
+  // Room for `lines` more lines: where the next goes. Write them with Put, then End.
+  std::uint32_t* Extend(std::size_t lines) {
+    if (capacity_ - size_ < lines * kMostWords) Grow(size_ + lines * kMostWords);
+    return data_.get() + size_;
   }
-  const std::uint8_t* begin() const { return data_.get(); }
-  const std::uint8_t* end() const { return data_.get() + size_; }
+  // One line at p (within the room Extend made): just past it.
+  static std::uint32_t* Put(std::uint32_t* p, std::uint64_t byteLength, bool continued, std::uint16_t carry) {
+    const std::uint32_t flag = continued ? 1 : 0;
+    if (byteLength < kLongLine) {
+      *p++ = static_cast<std::uint32_t>(byteLength) << 1 | flag;
+    } else {
+      *p++ = kLongLine << 1 | flag;
+      *p++ = static_cast<std::uint32_t>(byteLength);
+      *p++ = static_cast<std::uint32_t>(byteLength >> 32);
+    }
+    if (continued) *p++ = carry;
+    return p;
+  }
+  // The lines written end at p.
+  void End(const std::uint32_t* p) { size_ = static_cast<std::size_t>(p - data_.get()); }
+  const std::uint32_t* begin() const { return data_.get(); }
+  const std::uint32_t* end() const { return data_.get() + size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
   void Release() {
@@ -64,32 +80,30 @@ class LineCode {
     size_ = capacity_ = 0;
   }
 
-  static std::uint64_t Take(const std::uint8_t*& p) {
-    std::uint64_t v = 0;
-    for (int shift = 0;; shift += 7) {
-      const std::uint8_t b = *p++;
-      v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-      if (b < 0x80) return v;
+  // One line from p on (p moves past it).
+  static std::uint64_t Take(const std::uint32_t*& p, bool* continued, std::uint16_t* carry) {
+    const std::uint32_t v = *p++;
+    std::uint64_t length = v >> 1;
+    if (length == kLongLine) {
+      length = p[0] | static_cast<std::uint64_t>(p[1]) << 32;
+      p += 2;
     }
+    *continued = (v & 1) != 0;
+    *carry = *continued ? static_cast<std::uint16_t>(*p++) : 0;
+    return length;
   }
 
  private:
-  static void PutNumber(std::uint8_t*& p, std::uint64_t v) {
-    while (v >= 0x80) {
-      *p++ = static_cast<std::uint8_t>(v | 0x80);
-      v >>= 7;
-    }
-    *p++ = static_cast<std::uint8_t>(v);
-  }
-  void Grow() {
-    const std::size_t capacity = std::max<std::size_t>(4096, capacity_ * 2);
-    std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
-    if (size_) std::memcpy(grown.get(), data_.get(), size_);
+  static constexpr std::size_t kMostWords = 4;  // the words of one line at most
+  void Grow(std::size_t least) {
+    const std::size_t capacity = std::max({std::size_t{4096}, capacity_ * 2, least});
+    std::unique_ptr<std::uint32_t[]> grown(new std::uint32_t[capacity]);
+    if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(std::uint32_t));
     data_ = std::move(grown);
     capacity_ = capacity;
   }
-  std::unique_ptr<std::uint8_t[]> data_;
-  std::size_t size_ = 0, capacity_ = 0;
+  std::unique_ptr<std::uint32_t[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;  // in words
 };
 
 // One segment. Before `done` its fields belong to the thread that claimed it; after, to the
@@ -212,11 +226,16 @@ class SegmentParser {
   }
 
   void Drain(ScanSegment& seg) {
-    while (const LineRecord* record = parser_.FrontLine()) {
-      seg.code.Put(record->byteLength, record->continued != 0, record->carry);
-      seg.widest = std::max<std::uint32_t>(seg.widest, record->length);
-      parser_.PopLine(true);
-    }
+    const std::size_t lines = parser_.LineCount();
+    if (lines == 0) return;
+    std::uint32_t* p = seg.code.Extend(lines);
+    std::uint32_t widest = seg.widest;
+    parser_.DrainCounted([&](const LineRecord& record) {
+      p = LineCode::Put(p, record.byteLength, record.continued != 0, record.carry);
+      widest = std::max<std::uint32_t>(widest, record.length);
+    });
+    seg.code.End(p);
+    seg.widest = widest;
   }
 
   static void Stop(ScanSegment& seg, const SequentialReader& reader) {
@@ -328,7 +347,6 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
   // Publishing, in file order.
   std::uint64_t offset = startOffset;
   std::uint64_t line = startLine_;
-  std::uint64_t counter = 0;
   std::uint32_t widest = db.GetWidestLine();
   auto progress = [&] {
     db.SetProgress(size ? static_cast<float>(static_cast<double>(offset) / static_cast<double>(size) * 100.0) : 100.0f);
@@ -336,20 +354,25 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
   };
   // The lines in seg.code (then emptied), a lock's worth at a time.
   auto publish = [&](ScanSegment& seg) {
-    const std::uint8_t* p = seg.code.begin();
-    const std::uint8_t* const end = seg.code.end();
+    const std::uint32_t* p = seg.code.begin();
+    const std::uint32_t* const end = seg.code.end();
+    const std::uint64_t chunkMask = db.chunkMask_;
     while (p < end) {
       OwnerLock::Guard guard(db.lock_);
+      // In locals, so that the loop keeps them in registers between seek points.
+      std::uint64_t at = offset, count = line;
       for (std::uint32_t n = 0; n < kLinesPerLock && p < end; ++n) {
-        const std::uint64_t v = LineCode::Take(p);
-        const bool continued = (v & 1) != 0;
-        const std::uint16_t carry = continued ? static_cast<std::uint16_t>(LineCode::Take(p)) : 0;
+        bool continued = false;
+        std::uint16_t carry = 0;
+        const std::uint64_t length = LineCode::Take(p, &continued, &carry);
         // The seek point goes in before the count can pass the line.
-        if ((line & db.chunkMask_) == 0) db.AddSeekPoint(line, offset, continued, carry);
-        offset += v >> 1;
-        ++line;
-        if (++counter % kSegmentProgressEvery == 0) progress();
+        if ((count & chunkMask) == 0) db.AddSeekPoint(count, at, continued, carry);
+        at += length;
+        ++count;
       }
+      offset = at;
+      line = count;
+      progress();
       widest = std::max(widest, seg.widest);
       db.SetWidestLine(static_cast<std::uint16_t>(std::min<std::uint32_t>(widest, 0xFFFF)));
       if (line > hiveLineCount_) db.SetLineCount(line);
