@@ -75,9 +75,11 @@ class LineCode {
   const std::uint32_t* end() const { return data_.get() + size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
-  void Release() {
-    data_.reset();
-    size_ = capacity_ = 0;
+  // Exchanges the words and the room of two codes (a published segment's room goes to the next).
+  void Swap(LineCode& other) noexcept {
+    data_.swap(other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
   }
 
   // One line from p on (p moves past it).
@@ -253,7 +255,7 @@ class SegmentParser {
 };
 
 // The segments of one scan and their hand-over between the threads. mutex guards claimed,
-// published, done and segments' slots; it is taken alone.
+// published, done, spare and segments' slots; it is taken alone.
 struct Segments {
   std::mutex mutex;
   std::condition_variable changed;  // a segment was done or published, or cancel was set
@@ -263,6 +265,9 @@ struct Segments {
   std::size_t published = 0;  // segments this thread has published
   std::size_t window = 0;     // claims stay below published + window (memory for kept lines)
   std::atomic<bool> cancel{false};
+  // Line codes of published segments, emptied, with their room: a claimed segment takes one, so
+  // that its lines go to memory already in use instead of fresh pages.
+  std::vector<std::unique_ptr<LineCode>> spare;
 
   // The next segment to parse, or false when there is none left (or cancel); waits while the
   // window is full unless `noWait`.
@@ -275,7 +280,19 @@ struct Segments {
       changed.wait(hold);
     }
     *k = claimed++;
+    if (!spare.empty()) {
+      slots[*k]->code.Swap(*spare.back());
+      spare.pop_back();
+    }
     return true;
+  }
+  // Called by the publisher with a segment it has published.
+  void Recycle(ScanSegment& seg) {
+    auto code = std::make_unique<LineCode>();
+    code->Swap(seg.code);
+    code->clear();
+    std::lock_guard hold(mutex);
+    spare.push_back(std::move(code));
   }
   void MarkDone(std::size_t k) {
     {
@@ -464,7 +481,7 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
       break;
     }
     offset += seg.trailing;
-    seg.code.Release();
+    segments.Recycle(seg);
     {
       std::lock_guard hold(segments.mutex);
       segments.published = ++next;
