@@ -43,36 +43,37 @@ std::uint32_t HelperCount() {
   return processors > 1 ? std::min(processors - 1, 3u) : 0;
 }
 
-// The lines of a segment as it keeps them until published, in 32-bit words: per line
+// The lines of a segment as it keeps them until published, in 16-bit words: per line
 // byteLength * 2 + continued (a byteLength of kLongLine or more: kLongLine * 2 + continued, then
-// the length in two words, low first), and for a continued line one more word, its carry. One
-// word for the usual line, read back without a loop per byte.
+// the length in four words, lowest first), and for a continued line one more word, its carry.
+// One word for the usual line (as little memory as a file of empty lines needs), read back
+// without a loop per byte.
 class LineCode {
  public:
-  static constexpr std::uint32_t kLongLine = 0x7FFFFFFF;
+  using Word = std::uint16_t;
+  static constexpr Word kLongLine = 0x7FFF;
 
   // Room for `lines` more lines: where the next goes. Write them with Put, then End.
-  std::uint32_t* Extend(std::size_t lines) {
+  Word* Extend(std::size_t lines) {
     if (capacity_ - size_ < lines * kMostWords) Grow(size_ + lines * kMostWords);
     return data_.get() + size_;
   }
   // One line at p (within the room Extend made): just past it.
-  static std::uint32_t* Put(std::uint32_t* p, std::uint64_t byteLength, bool continued, std::uint16_t carry) {
-    const std::uint32_t flag = continued ? 1 : 0;
+  static Word* Put(Word* p, std::uint64_t byteLength, bool continued, std::uint16_t carry) {
+    const unsigned flag = continued ? 1 : 0;
     if (byteLength < kLongLine) {
-      *p++ = static_cast<std::uint32_t>(byteLength) << 1 | flag;
+      *p++ = static_cast<Word>(byteLength << 1 | flag);
     } else {
-      *p++ = kLongLine << 1 | flag;
-      *p++ = static_cast<std::uint32_t>(byteLength);
-      *p++ = static_cast<std::uint32_t>(byteLength >> 32);
+      *p++ = static_cast<Word>(kLongLine << 1 | flag);
+      for (int shift = 0; shift < 64; shift += 16) *p++ = static_cast<Word>(byteLength >> shift);
     }
     if (continued) *p++ = carry;
     return p;
   }
   // The lines written end at p.
-  void End(const std::uint32_t* p) { size_ = static_cast<std::size_t>(p - data_.get()); }
-  const std::uint32_t* begin() const { return data_.get(); }
-  const std::uint32_t* end() const { return data_.get() + size_; }
+  void End(const Word* p) { size_ = static_cast<std::size_t>(p - data_.get()); }
+  const Word* begin() const { return data_.get(); }
+  const Word* end() const { return data_.get() + size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
   // Exchanges the words and the room of two codes (a published segment's room goes to the next).
@@ -83,12 +84,12 @@ class LineCode {
   }
 
   // One line from p on (p moves past it).
-  static std::uint64_t Take(const std::uint32_t*& p, bool* continued, std::uint16_t* carry) {
-    const std::uint32_t v = *p++;
+  static std::uint64_t Take(const Word*& p, bool* continued, std::uint16_t* carry) {
+    const Word v = *p++;
     std::uint64_t length = v >> 1;
     if (length == kLongLine) {
-      length = p[0] | static_cast<std::uint64_t>(p[1]) << 32;
-      p += 2;
+      length = 0;
+      for (int shift = 0; shift < 64; shift += 16) length |= static_cast<std::uint64_t>(*p++) << shift;
     }
     *continued = (v & 1) != 0;
     *carry = *continued ? static_cast<std::uint16_t>(*p++) : 0;
@@ -96,15 +97,15 @@ class LineCode {
   }
 
  private:
-  static constexpr std::size_t kMostWords = 4;  // the words of one line at most
+  static constexpr std::size_t kMostWords = 6;  // the words of one line at most
   void Grow(std::size_t least) {
     const std::size_t capacity = std::max({std::size_t{4096}, capacity_ * 2, least});
-    std::unique_ptr<std::uint32_t[]> grown(new std::uint32_t[capacity]);
-    if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(std::uint32_t));
+    std::unique_ptr<Word[]> grown(new Word[capacity]);
+    if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(Word));
     data_ = std::move(grown);
     capacity_ = capacity;
   }
-  std::unique_ptr<std::uint32_t[]> data_;
+  std::unique_ptr<Word[]> data_;
   std::size_t size_ = 0, capacity_ = 0;  // in words
 };
 
@@ -230,7 +231,7 @@ class SegmentParser {
   void Drain(ScanSegment& seg) {
     const std::size_t lines = parser_.LineCount();
     if (lines == 0) return;
-    std::uint32_t* p = seg.code.Extend(lines);
+    LineCode::Word* p = seg.code.Extend(lines);
     std::uint32_t widest = seg.widest;
     parser_.DrainCounted([&](const LineRecord& record) {
       p = LineCode::Put(p, record.byteLength, record.continued != 0, record.carry);
@@ -371,8 +372,8 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
   };
   // The lines in seg.code (then emptied), a lock's worth at a time.
   auto publish = [&](ScanSegment& seg) {
-    const std::uint32_t* p = seg.code.begin();
-    const std::uint32_t* const end = seg.code.end();
+    const LineCode::Word* p = seg.code.begin();
+    const LineCode::Word* const end = seg.code.end();
     const std::uint64_t chunkMask = db.chunkMask_;
     while (p < end) {
       OwnerLock::Guard guard(db.lock_);
