@@ -11,7 +11,8 @@
 // done is the search's: fairer than seconds on a busy machine); bytes (the byte offset of the
 // hit line: what was searched); mb_per_s (bytes / 1e6 / seconds); hit_line (1-based display
 // line); steps; peak_rss_kb. With --hits N the search goes on to N hits, as "next hit" does
-// (next_hit_seconds: the slowest of hits 2..N, next_hit_cpu_seconds likewise). --up searches
+// (next_hit_seconds: the slowest of hits 2..N, next_hit_cpu_seconds likewise). Without a hit
+// (exit status 1) seconds and cpu_seconds are those of the search through every line. --up searches
 // upward from the last line. Settings as the viewer reads them ("SearchLinesPerJob", "Prefetching",
 // "SeekGranularityLog2"), overridable with --set; --set RawPrefilter=0 builds and tests every
 // line instead of looking for candidates in the raw bytes first.
@@ -110,10 +111,13 @@ int SearchMode(const Args& args) {
     }
     const double took = Seconds(start);
     const double cpu = static_cast<double>(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    if (!state.hitPresent) break;
     if (found == 0) {
+      // Also without a hit: then the search ran through every line.
       seconds = took;
       cpuSeconds = cpu;
+    }
+    if (!state.hitPresent) break;
+    if (found == 0) {
       firstHit = state.hitLine;
     } else {
       nextSeconds = std::max(nextSeconds, took);
@@ -123,7 +127,8 @@ int SearchMode(const Args& args) {
 
   if (found == 0) {
     std::fprintf(stderr, "search: %s\n", host.status.c_str());
-    Report("seconds", Seconds(openStart));
+    Report("seconds", seconds);
+    Report("cpu_seconds", cpuSeconds);
     Report("hit_line", std::string("none"));
     return 1;
   }

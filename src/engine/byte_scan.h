@@ -161,7 +161,9 @@ inline std::uint64_t ControlOrHighMask(const std::uint8_t* p) {
 // for each non-empty run of other bytes, stop(p) for each such byte, in order; a 64-byte block
 // of only NUL and CR bytes (stops that make no character) goes to nothing(block) at once, so
 // that a zero-filled region costs a few compares per block. A stop that returns a pointer has
-// consumed the bytes up to it (a whole UTF-8 sequence, an escape): the split goes on there.
+// consumed the bytes up to it (a whole UTF-8 sequence, an escape): the split goes on there. A
+// stop taking two pointers, stop(run, p), is given the run before p as well (possibly empty)
+// instead of a stretch call, so that it can handle both at once (a line's text and its end).
 template <std::uint64_t (*Candidates)(const std::uint8_t*), bool (*IsStop)(std::uint8_t), typename Stretch,
           typename Stop, typename Nothing>
 void SplitAtStops(const std::uint8_t* data, std::size_t count, Stretch stretch, Stop stop, Nothing nothing) {
@@ -169,12 +171,17 @@ void SplitAtStops(const std::uint8_t* data, std::size_t count, Stretch stretch, 
   const std::uint8_t* run = data;  // the first byte not handled yet
   auto at = [&](const std::uint8_t* p) {
     if (p < run) return;  // consumed by the stop before
-    if (p != run) stretch(run, static_cast<std::size_t>(p - run));
-    if constexpr (std::is_void_v<decltype(stop(p))>) {
-      stop(p);
+    if constexpr (std::is_invocable_v<Stop&, const std::uint8_t*, const std::uint8_t*>) {
+      stop(run, p);
       run = p + 1;
     } else {
-      run = stop(p);
+      if (p != run) stretch(run, static_cast<std::size_t>(p - run));
+      if constexpr (std::is_void_v<decltype(stop(p))>) {
+        stop(p);
+        run = p + 1;
+      } else {
+        run = stop(p);
+      }
     }
   };
   // The candidates of a block from byte `from` on (bytes before it were consumed).

@@ -135,6 +135,13 @@ class LineParser {
     }
     return TakeOldest();
   }
+  // Counting mode: use(record) for every queued line, oldest first, then the queue is empty (as
+  // if each had been taken with PopLine(true)); one pass for a scanner's drain.
+  template <typename Use>
+  void DrainCounted(Use use) {
+    for (std::size_t i = head_; i < tail_; ++i) use(static_cast<const LineRecord&>(slots_[i]));
+    head_ = tail_ = 0;
+  }
   // Moves the oldest queued line into `out` (whatever out held before is dropped, though the
   // room of its runs may be kept for later lines); false when the queue is empty.
   bool TakeLine(LineRecord& out);

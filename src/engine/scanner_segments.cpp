@@ -36,7 +36,6 @@ std::atomic<std::uint32_t> gSegmentHelpers{ScanSegmenting{}.helpers};
 constexpr std::uint32_t kSegmentSliceBytes = 64 * 1024;
 // Lines published under one taking of the database lock.
 constexpr std::uint32_t kLinesPerLock = 4096;
-constexpr std::uint64_t kSegmentProgressEvery = 64;
 
 std::uint32_t HelperCount() {
   if (const std::uint32_t asked = gSegmentHelpers.load()) return asked;
@@ -44,52 +43,70 @@ std::uint32_t HelperCount() {
   return processors > 1 ? std::min(processors - 1, 3u) : 0;
 }
 
-// The lines of a segment as it keeps them until published: per line a variable-length number,
-// byteLength * 2 + continued, and for a continued line another, its carry.
+// The lines of a segment as it keeps them until published, in 16-bit words: per line
+// byteLength * 2 + continued (a byteLength of kLongLine or more: kLongLine * 2 + continued, then
+// the length in four words, lowest first), and for a continued line one more word, its carry.
+// One word for the usual line (as little memory as a file of empty lines needs), read back
+// without a loop per byte.
 class LineCode {
  public:
-  void Put(std::uint64_t byteLength, bool continued, std::uint16_t carry) {
-    if (capacity_ - size_ < 16) Grow();
-    std::uint8_t* p = data_.get() + size_;
-    PutNumber(p, byteLength * 2 + (continued ? 1 : 0));
-    if (continued) PutNumber(p, carry);
-    size_ = static_cast<std::size_t>(p - data_.get());
+  using Word = std::uint16_t;
+  static constexpr Word kLongLine = 0x7FFF;
+
+  // Room for `lines` more lines: where the next goes. Write them with Put, then End.
+  Word* Extend(std::size_t lines) {
+    if (capacity_ - size_ < lines * kMostWords) Grow(size_ + lines * kMostWords);
+    return data_.get() + size_;
   }
-  const std::uint8_t* begin() const { return data_.get(); }
-  const std::uint8_t* end() const { return data_.get() + size_; }
+  // One line at p (within the room Extend made): just past it.
+  static Word* Put(Word* p, std::uint64_t byteLength, bool continued, std::uint16_t carry) {
+    const unsigned flag = continued ? 1 : 0;
+    if (byteLength < kLongLine) {
+      *p++ = static_cast<Word>(byteLength << 1 | flag);
+    } else {
+      *p++ = static_cast<Word>(kLongLine << 1 | flag);
+      for (int shift = 0; shift < 64; shift += 16) *p++ = static_cast<Word>(byteLength >> shift);
+    }
+    if (continued) *p++ = carry;
+    return p;
+  }
+  // The lines written end at p.
+  void End(const Word* p) { size_ = static_cast<std::size_t>(p - data_.get()); }
+  const Word* begin() const { return data_.get(); }
+  const Word* end() const { return data_.get() + size_; }
   bool empty() const { return size_ == 0; }
   void clear() { size_ = 0; }
-  void Release() {
-    data_.reset();
-    size_ = capacity_ = 0;
+  // Exchanges the words and the room of two codes (a published segment's room goes to the next).
+  void Swap(LineCode& other) noexcept {
+    data_.swap(other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
   }
 
-  static std::uint64_t Take(const std::uint8_t*& p) {
-    std::uint64_t v = 0;
-    for (int shift = 0;; shift += 7) {
-      const std::uint8_t b = *p++;
-      v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
-      if (b < 0x80) return v;
+  // One line from p on (p moves past it).
+  static std::uint64_t Take(const Word*& p, bool* continued, std::uint16_t* carry) {
+    const Word v = *p++;
+    std::uint64_t length = v >> 1;
+    if (length == kLongLine) {
+      length = 0;
+      for (int shift = 0; shift < 64; shift += 16) length |= static_cast<std::uint64_t>(*p++) << shift;
     }
+    *continued = (v & 1) != 0;
+    *carry = *continued ? static_cast<std::uint16_t>(*p++) : 0;
+    return length;
   }
 
  private:
-  static void PutNumber(std::uint8_t*& p, std::uint64_t v) {
-    while (v >= 0x80) {
-      *p++ = static_cast<std::uint8_t>(v | 0x80);
-      v >>= 7;
-    }
-    *p++ = static_cast<std::uint8_t>(v);
-  }
-  void Grow() {
-    const std::size_t capacity = std::max<std::size_t>(4096, capacity_ * 2);
-    std::unique_ptr<std::uint8_t[]> grown(new std::uint8_t[capacity]);
-    if (size_) std::memcpy(grown.get(), data_.get(), size_);
+  static constexpr std::size_t kMostWords = 6;  // the words of one line at most
+  void Grow(std::size_t least) {
+    const std::size_t capacity = std::max({std::size_t{4096}, capacity_ * 2, least});
+    std::unique_ptr<Word[]> grown(new Word[capacity]);
+    if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(Word));
     data_ = std::move(grown);
     capacity_ = capacity;
   }
-  std::unique_ptr<std::uint8_t[]> data_;
-  std::size_t size_ = 0, capacity_ = 0;
+  std::unique_ptr<Word[]> data_;
+  std::size_t size_ = 0, capacity_ = 0;  // in words
 };
 
 // One segment. Before `done` its fields belong to the thread that claimed it; after, to the
@@ -212,11 +229,16 @@ class SegmentParser {
   }
 
   void Drain(ScanSegment& seg) {
-    while (const LineRecord* record = parser_.FrontLine()) {
-      seg.code.Put(record->byteLength, record->continued != 0, record->carry);
-      seg.widest = std::max<std::uint32_t>(seg.widest, record->length);
-      parser_.PopLine(true);
-    }
+    const std::size_t lines = parser_.LineCount();
+    if (lines == 0) return;
+    LineCode::Word* p = seg.code.Extend(lines);
+    std::uint32_t widest = seg.widest;
+    parser_.DrainCounted([&](const LineRecord& record) {
+      p = LineCode::Put(p, record.byteLength, record.continued != 0, record.carry);
+      widest = std::max<std::uint32_t>(widest, record.length);
+    });
+    seg.code.End(p);
+    seg.widest = widest;
   }
 
   static void Stop(ScanSegment& seg, const SequentialReader& reader) {
@@ -234,7 +256,7 @@ class SegmentParser {
 };
 
 // The segments of one scan and their hand-over between the threads. mutex guards claimed,
-// published, done and segments' slots; it is taken alone.
+// published, done, spare and segments' slots; it is taken alone.
 struct Segments {
   std::mutex mutex;
   std::condition_variable changed;  // a segment was done or published, or cancel was set
@@ -244,6 +266,9 @@ struct Segments {
   std::size_t published = 0;  // segments this thread has published
   std::size_t window = 0;     // claims stay below published + window (memory for kept lines)
   std::atomic<bool> cancel{false};
+  // Line codes of published segments, emptied, with their room: a claimed segment takes one, so
+  // that its lines go to memory already in use instead of fresh pages.
+  std::vector<std::unique_ptr<LineCode>> spare;
 
   // The next segment to parse, or false when there is none left (or cancel); waits while the
   // window is full unless `noWait`.
@@ -256,7 +281,19 @@ struct Segments {
       changed.wait(hold);
     }
     *k = claimed++;
+    if (!spare.empty()) {
+      slots[*k]->code.Swap(*spare.back());
+      spare.pop_back();
+    }
     return true;
+  }
+  // Called by the publisher with a segment it has published.
+  void Recycle(ScanSegment& seg) {
+    auto code = std::make_unique<LineCode>();
+    code->Swap(seg.code);
+    code->clear();
+    std::lock_guard hold(mutex);
+    spare.push_back(std::move(code));
   }
   void MarkDone(std::size_t k) {
     {
@@ -328,7 +365,6 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
   // Publishing, in file order.
   std::uint64_t offset = startOffset;
   std::uint64_t line = startLine_;
-  std::uint64_t counter = 0;
   std::uint32_t widest = db.GetWidestLine();
   auto progress = [&] {
     db.SetProgress(size ? static_cast<float>(static_cast<double>(offset) / static_cast<double>(size) * 100.0) : 100.0f);
@@ -336,20 +372,25 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
   };
   // The lines in seg.code (then emptied), a lock's worth at a time.
   auto publish = [&](ScanSegment& seg) {
-    const std::uint8_t* p = seg.code.begin();
-    const std::uint8_t* const end = seg.code.end();
+    const LineCode::Word* p = seg.code.begin();
+    const LineCode::Word* const end = seg.code.end();
+    const std::uint64_t chunkMask = db.chunkMask_;
     while (p < end) {
       OwnerLock::Guard guard(db.lock_);
+      // In locals, so that the loop keeps them in registers between seek points.
+      std::uint64_t at = offset, count = line;
       for (std::uint32_t n = 0; n < kLinesPerLock && p < end; ++n) {
-        const std::uint64_t v = LineCode::Take(p);
-        const bool continued = (v & 1) != 0;
-        const std::uint16_t carry = continued ? static_cast<std::uint16_t>(LineCode::Take(p)) : 0;
+        bool continued = false;
+        std::uint16_t carry = 0;
+        const std::uint64_t length = LineCode::Take(p, &continued, &carry);
         // The seek point goes in before the count can pass the line.
-        if ((line & db.chunkMask_) == 0) db.AddSeekPoint(line, offset, continued, carry);
-        offset += v >> 1;
-        ++line;
-        if (++counter % kSegmentProgressEvery == 0) progress();
+        if ((count & chunkMask) == 0) db.AddSeekPoint(count, at, continued, carry);
+        at += length;
+        ++count;
       }
+      offset = at;
+      line = count;
+      progress();
       widest = std::max(widest, seg.widest);
       db.SetWidestLine(static_cast<std::uint16_t>(std::min<std::uint32_t>(widest, 0xFFFF)));
       if (line > hiveLineCount_) db.SetLineCount(line);
@@ -441,7 +482,7 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
       break;
     }
     offset += seg.trailing;
-    seg.code.Release();
+    segments.Recycle(seg);
     {
       std::lock_guard hold(segments.mutex);
       segments.published = ++next;

@@ -29,22 +29,25 @@ RunBufferPool::~RunBufferPool() {
   for (const auto& spare : spare_) FreeRunBuffer(spare.first);
 }
 
-std::uint8_t* RunBufferPool::Take(std::uint32_t size) {
+std::uint8_t* RunBufferPool::Take(std::uint32_t size, std::uint32_t* capacity) {
   for (std::size_t i = 0; i < spare_.size(); ++i) {
     if (spare_[i].second < size) continue;
     std::uint8_t* buffer = spare_[i].first;
+    *capacity = spare_[i].second;
     spare_.erase(spare_.begin() + static_cast<std::ptrdiff_t>(i));
     return buffer;
   }
+  *capacity = size;
   return AllocateRunBuffer(size);
 }
 
-void RunBufferPool::Give(std::uint8_t* buffer, std::uint32_t size) { spare_.emplace_back(buffer, size); }
+void RunBufferPool::Give(std::uint8_t* buffer, std::uint32_t capacity) { spare_.emplace_back(buffer, capacity); }
 
 // One read: length bytes of the file from offset into buffer. A run is pending from its start
 // until its completion has run (done).
 struct SequentialReader::Run {
   std::uint8_t* buffer = nullptr;
+  std::uint32_t bufferBytes = 0;  // its true size (a pool's buffer may be larger than a run)
   std::uint64_t offset = 0;
   std::uint32_t length = 0;
   std::uint32_t got = 0;
@@ -93,7 +96,7 @@ SequentialReader::~SequentialReader() {
   for (auto& run : runs_) {
     while (run->pending && !run->done) platform::RunCompletions(kCompletionWaitMs);
     if (run->buffer && pool_)
-      pool_->Give(run->buffer, runBytes_);
+      pool_->Give(run->buffer, run->bufferBytes);
     else if (run->buffer)
       FreeRunBuffer(run->buffer);
   }
@@ -124,7 +127,10 @@ void SequentialReader::ReadRunNow(Run& run) {
 
 bool SequentialReader::StartRun(Run& run) {
   if (nextReadOffset_ >= end_) return false;
-  if (!run.buffer) run.buffer = pool_ ? pool_->Take(runBytes_) : AllocateRunBuffer(runBytes_);
+  if (!run.buffer) {
+    run.bufferBytes = runBytes_;
+    run.buffer = pool_ ? pool_->Take(runBytes_, &run.bufferBytes) : AllocateRunBuffer(runBytes_);
+  }
   run.offset = nextReadOffset_;
   run.length = NextRunLength();
   run.got = run.osError = 0;

@@ -41,9 +41,11 @@ class RunBufferPool {
   ~RunBufferPool();
   RunBufferPool(const RunBufferPool&) = delete;
   RunBufferPool& operator=(const RunBufferPool&) = delete;
-  // A buffer of at least size bytes, aligned for direct reads.
-  std::uint8_t* Take(std::uint32_t size);
-  void Give(std::uint8_t* buffer, std::uint32_t size);
+  // A buffer of at least size bytes, aligned for direct reads; *capacity: its true size, which
+  // Give takes back with it (a small reader may take a large buffer, and a large one must not
+  // take it for small afterwards).
+  std::uint8_t* Take(std::uint32_t size, std::uint32_t* capacity);
+  void Give(std::uint8_t* buffer, std::uint32_t capacity);
 
  private:
   std::vector<std::pair<std::uint8_t*, std::uint32_t>> spare_;

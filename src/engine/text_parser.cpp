@@ -50,12 +50,20 @@ void TextParser::PutBytes(const std::uint8_t* data, std::size_t count) {
   }
 }
 
-// Ordinary bytes between control bytes are counted as one run; a run may span blocks.
+// Ordinary bytes between control bytes are counted as one run; a run may span blocks. A line
+// feed that ends a run which fits on the line ends the line with it in one step (the usual line:
+// text, then its line feed).
 template <std::uint64_t (*Candidates)(const std::uint8_t*)>
 void TextParser::CountLinesWith(const std::uint8_t* data, std::size_t count) {
   SplitAtStops<Candidates, IsTextControl>(
       data, count, [this](const std::uint8_t* p, std::size_t n) { CountRun(p, n); },
-      [this](const std::uint8_t* at) {
+      [this](const std::uint8_t* run, const std::uint8_t* at) {
+        const auto n = static_cast<std::size_t>(at - run);
+        if (*at == 10 && n < MaxLineLength() - PlainColumn()) {
+          CountLineEnd(n + 1, static_cast<std::uint32_t>(n));
+          return;
+        }
+        if (n > 0) CountRun(run, n);
         ++currentBytes_;
         switch (*at) {
           case 10:

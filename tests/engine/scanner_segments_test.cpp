@@ -64,6 +64,8 @@ TEST_F(SegmentedScan, GivesTheLinesOfOneParseWhereverTheCutsFall) {
       // have no line of their own.
       {"a long line across segments", "head\n" + std::string(9000, 'x') + "\n" + text.substr(0, 3000)},
       {"no line feed at all", std::string(7000, 'y')},
+      // More bytes in one line than a short length field holds, nearly all making no character.
+      {"a line of 40,000 bytes", "one\n" + std::string(40000, '\0') + "two\n" + text.substr(0, 2000)},
       {"only line feeds", std::string(3000, '\n')},
       {"LF CR line ends", [] {
          std::string s;

@@ -161,6 +161,28 @@ TEST(SequentialReaderOpenTest, MissingFileIsReported) {
   EXPECT_FALSE(reader.Next(&span));
 }
 
+// Readers of different run sizes in turn share a pool, as a segment's parse and its short reads
+// past the segment's end do: a small reader may take a large buffer, and it stays large for the
+// next large reader (no new buffer, whose pages the system would have to provide afresh).
+TEST(SequentialReaderOpenTest, PooledBuffersKeepTheirSize) {
+  TempDir dir;
+  const std::string path = dir.Write("pooled.bin", PatternBytes(0, 64 * 1024));
+  RunBufferPool pool;
+  auto readWith = [&](std::uint32_t runBytes) {
+    SequentialReaderOptions options;
+    options.runBytes = runBytes;
+    options.runsInFlight = 1;
+    options.pool = &pool;
+    SequentialReader reader(path, 0, 8192, options);
+    ByteSpan span;
+    EXPECT_TRUE(reader.Next(&span));
+    return span.data;
+  };
+  const std::uint8_t* large = readWith(1u << 20);
+  EXPECT_EQ(readWith(4096), large);
+  EXPECT_EQ(readWith(1u << 20), large);
+}
+
 // A reader opened from a block file reads the same way and shares its fault hook, block by
 // block: a failing block ends the spans at its first byte, a short block after its bytes.
 TEST(SequentialReaderOpenTest, SharesTheBlockFilesFaultHook) {

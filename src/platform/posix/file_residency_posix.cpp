@@ -1,15 +1,43 @@
-// Cache residency on POSIX: the range is mapped without being touched and mincore reports its
-// pages. Mapping alone reads nothing and cannot fault, whatever happens to the file meanwhile.
+// Cache residency on POSIX. Linux 6.5 on counts a range's cached pages directly (cachestat), a
+// folio at a time; elsewhere, or where that call is refused, the range is mapped without being
+// touched and mincore reports its pages. Mapping alone reads nothing and cannot fault, whatever
+// happens to the file meanwhile.
 #include "platform/file_residency.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
 namespace orvane::platform {
+
+namespace {
+
+// The number of cached pages of [first, first + length) (whole pages), or -1 when the system
+// cannot say this way.
+long long CachedPages(int fd, std::uint64_t first, std::uint64_t length) {
+#if defined(__linux__)
+  // The call's number and structures (linux/mman.h), not in every system's headers yet; new
+  // calls have one number on every architecture.
+  constexpr long kCachestat = 451;
+  struct {
+    std::uint64_t offset, length;
+  } range = {first, length};
+  struct {
+    std::uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+  } stat = {};
+  if (::syscall(kCachestat, fd, &range, &stat, 0) != 0) return -1;
+  return static_cast<long long>(stat.cached);
+#else
+  (void)fd, (void)first, (void)length;
+  return -1;
+#endif
+}
+
+}  // namespace
 
 bool RangeInSystemCache(const ReadOnlyFile& file, std::uint64_t offset, std::uint64_t length) {
   if (!file.IsOpen() || length == 0) return false;
@@ -21,6 +49,12 @@ bool RangeInSystemCache(const ReadOnlyFile& file, std::uint64_t offset, std::uin
   const long pageSize = ::sysconf(_SC_PAGESIZE);
   if (pageSize <= 0) return false;
   const auto page = static_cast<std::uint64_t>(pageSize);
+  {
+    const std::uint64_t first = offset / page * page;
+    const std::uint64_t pages = (offset + length - first + page - 1) / page;
+    const long long cached = CachedPages(fd, first, pages * page);
+    if (cached >= 0) return static_cast<std::uint64_t>(cached) >= pages;
+  }
   // A piece at a time, so that a large range needs little address space and a small vector.
   constexpr std::uint64_t kPieceBytes = std::uint64_t{64} << 20;
   std::vector<unsigned char> resident;
