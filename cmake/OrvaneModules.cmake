@@ -143,9 +143,12 @@ function(orvane_unity_sources out name)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# orvane_module(<name> [DEPS targets...]) -> library orvane_<name>, test binary test_<name>.
+# orvane_module(<name> [SHARDS n] [DEPS targets...]) -> library orvane_<name>, test binary
+# test_<name>. SHARDS splits a long test binary into n CTest entries <name>.1 .. <name>.n, each
+# running every n-th test case (GoogleTest's sharding), so that `ctest -j` spreads it over the
+# processors rather than waiting for it at the end; every test case still runs exactly once.
 function(orvane_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "SHARDS" "DEPS" ${ARGN})
   set(lib orvane_${name})
   orvane_glob_sources(srcs ${PROJECT_SOURCE_DIR}/src/${name})
   if(srcs)
@@ -182,8 +185,20 @@ function(orvane_module name)
         break()
       endif()
     endforeach()
-    # One CTest entry per module binary; the binary itself reports each test case.
-    add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS ${name})
+    # One CTest entry per module binary (or per shard); the binary itself reports each test
+    # case. A shard's cost starts the long binaries first when CTest has no timings yet (a
+    # fresh build folder), so they do not end up as the tail of the run.
+    if(NOT M_SHARDS OR M_SHARDS LESS 2)
+      add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
+      set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS ${name})
+    else()
+      math(EXPR last "${M_SHARDS} - 1")
+      foreach(i RANGE ${last})
+        math(EXPR number "${i} + 1")
+        add_test(NAME ${name}.${number} COMMAND ${exe} --gtest_brief=1)
+        set_tests_properties(${name}.${number} PROPERTIES TIMEOUT 600 LABELS ${name} COST 100
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${M_SHARDS};GTEST_SHARD_INDEX=${i}")
+      endforeach()
+    endif()
   endif()
 endfunction()
