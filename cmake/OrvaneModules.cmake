@@ -43,9 +43,13 @@ if(ORVANE_WERROR)
 endif()
 
 # Test code is built to compile quickly rather than run fast: -Og in place of -O2 saves about a
-# third of its compile time. The libraries under test keep the configuration's optimisation;
-# the sanitizer builds are -O1 throughout.
-set(ORVANE_TEST_OPTIONS ${ORVANE_WARNINGS} $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+# third of its compile time, in place of the sanitizer builds' -O1 about two fifths (the
+# instrumentation is the same). The libraries under test keep the configuration's optimisation.
+if(ORVANE_SANITIZE)
+  set(ORVANE_TEST_OPTIONS ${ORVANE_WARNINGS} -Og)
+else()
+  set(ORVANE_TEST_OPTIONS ${ORVANE_WARNINGS} $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+endif()
 
 # GoogleTest's header (with the standard headers it brings) takes a few seconds of every test
 # translation unit to parse: the support library precompiles it once, with the test binaries'
