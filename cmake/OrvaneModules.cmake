@@ -56,8 +56,9 @@ endif()
 # own options, and every test binary reuses that. GCC rejects a precompiled header built with
 # other options, which -Winvalid-pch (with -Werror) turns into a build error rather than a slow
 # build. -DORVANE_TEST_PCH=OFF parses the headers in every unit (as a check that each test
-# file includes what it uses). The TSan preset turns it off: GCC 12 at -O1 with TSan and the
-# header precompiled warns falsely (-Warray-bounds) on a chain of string concatenations.
+# file includes what it uses). (GCC 12 with TSan and the header precompiled warned falsely,
+# -Warray-bounds, on a chain of string concatenations when test code was built at -O1; at -Og
+# it does not.)
 option(ORVANE_TEST_PCH "Precompile GoogleTest's header once for all test binaries" ON)
 if(TARGET orvane_testsupport)
   target_compile_options(orvane_testsupport PRIVATE ${ORVANE_TEST_OPTIONS})
