@@ -36,8 +36,13 @@ endif()
 
 # GoogleTest, always built from the distribution's source so every target (native, sanitizers,
 # MinGW) uses the same build of it.
+# -DORVANE_TESTS=OFF builds the program, its libraries and the benchmark driver only: the i686
+# preset, whose binaries these machines cannot run, proves that much.
 set(ORVANE_GTEST_SOURCE "/usr/src/googletest" CACHE PATH "GoogleTest source tree")
-if(EXISTS ${ORVANE_GTEST_SOURCE}/CMakeLists.txt)
+option(ORVANE_TESTS "Build the test binaries" ON)
+if(NOT ORVANE_TESTS)
+  set(ORVANE_HAVE_GTEST OFF)
+elseif(EXISTS ${ORVANE_GTEST_SOURCE}/CMakeLists.txt)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)

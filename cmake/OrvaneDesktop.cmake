@@ -48,5 +48,5 @@ if(WIN32 AND CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64" AND TARGET test_desktop)
   add_test(NAME desktop_e2e
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/desktop/win32/e2e/desktop_e2e.sh $<TARGET_FILE:orvane>
                    $<TARGET_FILE:dialog_probe> ${CMAKE_BINARY_DIR}/e2e/desktop)
-  set_tests_properties(desktop_e2e PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400 LABELS desktop RESOURCE_LOCK wine_desktop)
+  set_tests_properties(desktop_e2e PROPERTIES COST 200 SKIP_RETURN_CODE 77 TIMEOUT 400 LABELS desktop RESOURCE_LOCK wine_desktop)
 endif()

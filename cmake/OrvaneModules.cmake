@@ -43,17 +43,22 @@ if(ORVANE_WERROR)
 endif()
 
 # Test code is built to compile quickly rather than run fast: -Og in place of -O2 saves about a
-# third of its compile time. The libraries under test keep the configuration's optimisation;
-# the sanitizer builds are -O1 throughout.
-set(ORVANE_TEST_OPTIONS ${ORVANE_WARNINGS} $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+# third of its compile time, in place of the sanitizer builds' -O1 about two fifths (the
+# instrumentation is the same). The libraries under test keep the configuration's optimisation.
+if(ORVANE_SANITIZE)
+  set(ORVANE_TEST_OPTIONS ${ORVANE_WARNINGS} -Og)
+else()
+  set(ORVANE_TEST_OPTIONS ${ORVANE_WARNINGS} $<$<CONFIG:RelWithDebInfo,Release>:-Og>)
+endif()
 
 # GoogleTest's header (with the standard headers it brings) takes a few seconds of every test
 # translation unit to parse: the support library precompiles it once, with the test binaries'
 # own options, and every test binary reuses that. GCC rejects a precompiled header built with
 # other options, which -Winvalid-pch (with -Werror) turns into a build error rather than a slow
 # build. -DORVANE_TEST_PCH=OFF parses the headers in every unit (as a check that each test
-# file includes what it uses). The TSan preset turns it off: GCC 12 at -O1 with TSan and the
-# header precompiled warns falsely (-Warray-bounds) on a chain of string concatenations.
+# file includes what it uses). (GCC 12 with TSan and the header precompiled warned falsely,
+# -Warray-bounds, on a chain of string concatenations when test code was built at -O1; at -Og
+# it does not.)
 option(ORVANE_TEST_PCH "Precompile GoogleTest's header once for all test binaries" ON)
 if(TARGET orvane_testsupport)
   target_compile_options(orvane_testsupport PRIVATE ${ORVANE_TEST_OPTIONS})
@@ -143,9 +148,12 @@ function(orvane_unity_sources out name)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
-# orvane_module(<name> [DEPS targets...]) -> library orvane_<name>, test binary test_<name>.
+# orvane_module(<name> [SHARDS n] [DEPS targets...]) -> library orvane_<name>, test binary
+# test_<name>. SHARDS splits a long test binary into n CTest entries <name>.1 .. <name>.n, each
+# running every n-th test case (GoogleTest's sharding), so that `ctest -j` spreads it over the
+# processors rather than waiting for it at the end; every test case still runs exactly once.
 function(orvane_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(M "" "SHARDS" "DEPS" ${ARGN})
   set(lib orvane_${name})
   orvane_glob_sources(srcs ${PROJECT_SOURCE_DIR}/src/${name})
   if(srcs)
@@ -182,8 +190,20 @@ function(orvane_module name)
         break()
       endif()
     endforeach()
-    # One CTest entry per module binary; the binary itself reports each test case.
-    add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
-    set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS ${name})
+    # One CTest entry per module binary (or per shard); the binary itself reports each test
+    # case. A shard's cost starts the long binaries first when CTest has no timings yet (a
+    # fresh build folder), so they do not end up as the tail of the run.
+    if(NOT M_SHARDS OR M_SHARDS LESS 2)
+      add_test(NAME ${name} COMMAND ${exe} --gtest_brief=1)
+      set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS ${name})
+    else()
+      math(EXPR last "${M_SHARDS} - 1")
+      foreach(i RANGE ${last})
+        math(EXPR number "${i} + 1")
+        add_test(NAME ${name}.${number} COMMAND ${exe} --gtest_brief=1)
+        set_tests_properties(${name}.${number} PROPERTIES TIMEOUT 600 LABELS ${name} COST 100
+          ENVIRONMENT "GTEST_TOTAL_SHARDS=${M_SHARDS};GTEST_SHARD_INDEX=${i}")
+      endforeach()
+    endif()
   endif()
 endfunction()
