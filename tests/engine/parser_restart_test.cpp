@@ -115,29 +115,36 @@ bool FindMismatch(std::size_t kind, std::uint16_t width, bool wordWrap, std::uin
 
 const char* const kKindNames[] = {"text", "binary", "unicode", "chat", "utf8"};
 
-TEST(ParserRestart, ContinuedLinesRestartToTheSameDisplayLines) {
-  std::mt19937 rng(20261216);
-  for (std::size_t kind : {kTextParser, kBinaryParser, kUnicodeParser, kMircParser, kUtf8Parser}) {
-    std::vector<std::string> inputs = AdversarialInputs(kind);
-    for (int n = 0; n < 24; ++n) inputs.push_back(RandomInput(kind, rng, 40 + n * 12));
-    for (std::uint16_t width : {1, 2, 3, 5, 8, 13}) {
-      for (bool wordWrap : {false, true}) {
-        for (std::uint32_t tab : {1u, 3u, 8u}) {
-          for (const std::string& input : inputs) {
-            Mismatch m;
-            if (FindMismatch(kind, width, wordWrap, tab, input, &m)) {
-              ADD_FAILURE() << kKindNames[kind] << " width " << width << " wordWrap " << wordWrap << " tab "
-                            << tab << ": restart at line " << m.restartLine << ", line " << m.line
-                            << "\n  full parse: " << m.expected << "\n  restarted:  " << m.actual;
-              goto nextConfig;  // one report per configuration is enough
-            }
+// One case per parser kind, so a sharded run spreads the kinds over its shards.
+class ParserRestart : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(ParserRestart, ContinuedLinesRestartToTheSameDisplayLines) {
+  const std::size_t kind = GetParam();
+  std::mt19937 rng(20261216u + static_cast<unsigned>(kind));
+  std::vector<std::string> inputs = AdversarialInputs(kind);
+  for (int n = 0; n < 24; ++n) inputs.push_back(RandomInput(kind, rng, 40 + n * 12));
+  for (std::uint16_t width : {1, 2, 3, 5, 8, 13}) {
+    for (bool wordWrap : {false, true}) {
+      for (std::uint32_t tab : {1u, 3u, 8u}) {
+        for (const std::string& input : inputs) {
+          Mismatch m;
+          if (FindMismatch(kind, width, wordWrap, tab, input, &m)) {
+            ADD_FAILURE() << kKindNames[kind] << " width " << width << " wordWrap " << wordWrap << " tab "
+                          << tab << ": restart at line " << m.restartLine << ", line " << m.line
+                          << "\n  full parse: " << m.expected << "\n  restarted:  " << m.actual;
+            break;  // one report per configuration is enough
           }
-        nextConfig:;
         }
       }
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(AllKinds, ParserRestart,
+                         ::testing::Values(kTextParser, kBinaryParser, kUnicodeParser, kMircParser, kUtf8Parser),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::string(kKindNames[info.param]);
+                         });
 
 }  // namespace
 }  // namespace orvane::engine
