@@ -126,6 +126,11 @@ LineRef GetLineRange(LineSource& source, std::uint64_t first, std::uint64_t last
     // gaps) gives no more units than were measured for it.
     const std::uint32_t units = std::min(parts[static_cast<std::size_t>(l - first)], part->HasText() ? part->length : 0);
     if (units) std::copy(part->Text(), part->Text() + units, joined->text.get() + at);
+    for (CellMarks m : part->marks) {
+      if (static_cast<std::uint32_t>(m.index) >= units) break;
+      m.index += static_cast<std::int32_t>(at);
+      joined->marks.push_back(m);
+    }
     at += units;
     joined->byteLength += part->byteLength;
     joined->lastChar = part->lastChar;

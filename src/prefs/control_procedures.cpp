@@ -153,9 +153,13 @@ void UpdateNowButtonProc(PickerContext& ctx, int, int, PickerEvent event) {
   if (result.found) {
     int s = 0, c = 0;
     const bool ticked = ctx.FindID(kIdUpdatesEnabled, &s, &c) && ctx.State(s, c).checked;
-    ctx.viewer->settings.SetInt("UpdatesEnabled", ticked ? 1 : 0);
-    ctx.host->ShowUpdateNotice(result);
-    ctx.SetVariable("UpdatesEnabled", ctx.viewer->settings.GetString("UpdatesEnabled"));
+    // The notice starts from the box and may change it; its answer becomes the viewer's current
+    // value, handed to the viewer thread, which alone changes the current settings.
+    const bool enabled = ctx.host->ShowUpdateNotice(result, ticked);
+    settings::SettingsHeap answer;
+    answer.SetInt("UpdatesEnabled", enabled ? 1 : 0);
+    viewer::PostSettings(*ctx.viewer, answer, viewer::SettingsHandOver::kShow);
+    ctx.SetVariable("UpdatesEnabled", enabled ? "1" : "0");
   } else {
     ctx.host->ShowMessage("No updates are available.", "Updates", BoxKind::kInformation);
   }

@@ -54,8 +54,9 @@ class PickerHost {
   virtual bool SetShellIntegration(bool on) = 0;
   // Runs the update check now, whatever the settings say.
   virtual UpdateCheckResult CheckForUpdatesNow() = 0;
-  // Shows the notice of a found update; it may change the viewer's current "UpdatesEnabled".
-  virtual void ShowUpdateNotice(const UpdateCheckResult& result) = 0;
+  // Shows the notice of a found update, its box ticked when !updatesEnabled; returns whether
+  // updates stay enabled as the user closed it. Changes no settings itself.
+  virtual bool ShowUpdateNotice(const UpdateCheckResult& result, bool updatesEnabled) = 0;
   // Opens a web address with the system's browser.
   virtual void OpenAddress(const std::string& address) = 0;
 };

@@ -62,6 +62,21 @@ void TextOf(engine::CFileLinesDB& source, std::uint64_t first, std::uint64_t las
                                    : 0;
 }
 
+// Gives the matcher the marks of a text while it lives.
+class TextMarksScope {
+ public:
+  TextMarksScope(SearchMatcher& matcher, const char16_t* text, const std::vector<engine::CellMarks>* marks)
+      : matcher_(matcher) {
+    matcher_.SetTextMarks(text, marks);
+  }
+  ~TextMarksScope() { matcher_.SetTextMarks(nullptr, nullptr); }
+  TextMarksScope(const TextMarksScope&) = delete;
+  TextMarksScope& operator=(const TextMarksScope&) = delete;
+
+ private:
+  SearchMatcher& matcher_;
+};
+
 // Where the first `count` lines of a logical line begin in its text.
 std::vector<std::int32_t> LineStarts(const std::vector<std::uint32_t>& lengths, std::size_t count) {
   std::vector<std::int32_t> starts{0};
@@ -99,6 +114,9 @@ LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLines
   result.hit = first;
   LinesText t;
   TextOf(source, first, last, &t);
+  // The UTF-8 parser alone keeps marks over the cells.
+  const bool keepsMarks = dynamic_cast<const engine::Utf8Parser*>(&source.GetParser()) != nullptr;
+  const TextMarksScope marks(matcher, t.text, keepsMarks && t.record->HasText() ? &t.record->marks : nullptr);
   result.matched = matcher.Match(t.text, t.length, nullptr);
   if (!result.matched) return result;
   // The hit is the last display line from which the rest of the logical line still matches;
@@ -240,30 +258,41 @@ bool JobUp(SearchState& state, engine::CFileLinesDB& source, std::uint64_t perJo
 
 }  // namespace
 
-std::u16string SearchUnits(const std::string& text, bool utf8) {
+std::u16string SearchUnits(const std::string& text, bool utf8) { return SearchCellsOf(text, utf8).units; }
+
+SearchCells SearchCellsOf(const std::string& text, bool utf8) {
+  SearchCells cells;
   if (!utf8) {
     // One unit per byte, the byte taken unsigned: 0xE9 is U+00E9.
     std::u16string wide;
     for (unsigned char c : text) wide.push_back(static_cast<char16_t>(c));
-    return engine::ToCellUnits(wide);
+    cells.units = engine::ToCellUnits(wide);
+    return cells;
   }
   // Decoded as the UTF-8 parser decodes a file, so that the units meet those of its lines.
   engine::Utf8Parser parser({}, 0);
   parser.PutBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   parser.Flush();
-  std::u16string wide;
-  for (engine::LineRecord line; parser.TakeLine(line);)
-    for (std::uint16_t u : line.Chars()) wide.push_back(static_cast<char16_t>(u));
-  return wide;
+  for (engine::LineRecord line; parser.TakeLine(line);) {
+    for (engine::CellMarks m : line.marks) {
+      m.index += static_cast<std::int32_t>(cells.units.size());
+      cells.marks.push_back(m);
+    }
+    for (std::uint16_t u : line.Chars()) cells.units.push_back(static_cast<char16_t>(u));
+  }
+  return cells;
 }
 
 void SetSearchString(SearchState& state, const std::string& text, SearchHost& host) {
   state.matcher.reset();
   state.matcher = MakeMatcher(state.searchType, state.caseSensitive);
-  std::u16string wide = SearchUnits(text, state.utf8Input);
+  SearchCells cells = SearchCellsOf(text, state.utf8Input);
+  std::u16string& wide = cells.units;
   // Literal and Boolean terms are compared unit by unit with the lines: they take the cell
   // layout of wide text (engine/unicode_width.h). The regular expression sees characters.
   if (state.searchType == kSearchRegex) wide = engine::FromCellUnits(wide);
+  if (auto* literal = dynamic_cast<CSearchLiteral*>(state.matcher.get()))
+    literal->SetPatternMarks(std::move(cells.marks));
   if (!state.matcher->Compile(wide.c_str())) {
     state.searching = false;
     state.searchStringSet = false;

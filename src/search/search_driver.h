@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "engine/line_record.h"
 #include "search/search_state.h"
 
 namespace orvane::engine {
@@ -49,6 +51,17 @@ class SearchHost {
 // The units of a typed search string, laid out in cells as the wide parsers lay out lines: text
 // decoded from UTF-8 as the UTF-8 parser decodes it when utf8, else one unit per byte.
 std::u16string SearchUnits(const std::string& text, bool utf8);
+// SearchUnits with the marks the UTF-8 parser keeps over its cells (none when !utf8).
+struct SearchCells {
+  std::u16string units;
+  std::vector<engine::CellMarks> marks;
+};
+SearchCells SearchCellsOf(const std::string& text, bool utf8);
+
+// Literal search compares the marks of the cells too (search_literal.h), in lines of the UTF-8
+// parser, the one that keeps them. A regular expression and a Boolean expression see the
+// characters alone: a mark typed in them is dropped, so "q\u0303" finds every q, with or
+// without its tilde.
 
 // Builds the matcher for state.searchType and state.caseSensitive from text (SearchUnits, with
 // state.utf8Input). When it does not compile: searching and searchStringSet are

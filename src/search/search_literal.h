@@ -1,5 +1,14 @@
 // The literal matcher: the search string is one piece of text that must occur in the line.
+//
+// Marks: a letter with a mark that has no precomposed form (q and U+0303) is one cell whose
+// marks the line keeps beside its text. Where the lines keep marks (SetTextMarks), an
+// occurrence counts only when every cell of it carries exactly the marks of the pattern's
+// cell: "q\u0303" finds only q with a tilde, and "q" only q without one, as "e" does not find
+// the precomposed "\u00E9".
 #pragma once
+#include <vector>
+
+#include "engine/line_record.h"
 #include "search/kmp_pattern.h"
 #include "search/search_matcher.h"
 
@@ -25,11 +34,19 @@ class CSearchLiteral : public SearchMatcher {
   bool MatchesWith(const std::vector<char>& present) override { return present[0] != 0; }
   // Prepares the pattern again under the new mode.
   void SetCaseSensitive(bool caseSensitive) override;
+  // The marks over the pattern's cells (index into the pattern, ordered); none until set.
+  void SetPatternMarks(std::vector<engine::CellMarks> marks) { patternMarks_ = std::move(marks); }
   // The prepared pattern, with the case mode it compares under.
   const KmpPattern& Pattern() const { return pattern_; }
 
  private:
+  // Whether marks decide which occurrences count (see above).
+  bool ComparesMarks() const;
+  // Drops the occurrences in text whose cells do not carry the pattern's marks.
+  void KeepThoseWithTheMarks(const char16_t* text, MatchRanges& ranges) const;
+
   KmpPattern pattern_;
+  std::vector<engine::CellMarks> patternMarks_;
 };
 
 // Appends every occurrence of the pattern in the text (overlapping ones included) to out.

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace orvane::engine {
+struct CellMarks;
+}
+
 namespace orvane::search {
 
 class KmpPattern;
@@ -72,9 +76,20 @@ class SearchMatcher {
   // The message of the last failed Compile; empty otherwise.
   std::string ErrorText() const { return errorText_; }
 
+  // The marks drawn over the cells of the texts given next (ordered by index, which counts
+  // from base; texts given later lie within base's), for the matchers that compare them; null
+  // when the lines keep no marks, and only their units are compared. The caller keeps both
+  // alive meanwhile and sets null again after.
+  void SetTextMarks(const char16_t* base, const std::vector<engine::CellMarks>* marks) {
+    marksBase_ = base;
+    textMarks_ = marks;
+  }
+
  protected:
   std::string errorText_;
   bool caseSensitive_;
+  const char16_t* marksBase_ = nullptr;
+  const std::vector<engine::CellMarks>* textMarks_ = nullptr;
 };
 
 // The ranges that begin at or after `from` in an ordered list, made relative to `from`.

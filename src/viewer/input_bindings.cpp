@@ -1,7 +1,7 @@
 // What the window's menu items and wheel turns ask of the file view. Runs on the front end's
 // thread: it posts commands, pushes key bytes into the console's input queue, or asks the window
-// for copy and paste; it changes no viewing state itself (the one setting written,
-// "DetectParsers", is guarded by the settings heap's own lock).
+// for copy and paste; it changes no viewing state itself (a setting it toggles is handed to the
+// viewer thread, which alone changes the current settings).
 #include "viewer/input_bindings.h"
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "viewer/viewer.h"
 #include "console/console.h"
+#include "viewer/settings_apply.h"
 #include "viewer/window_services.h"
 
 namespace orvane::viewer {
@@ -78,10 +79,13 @@ bool MenuCommand(viewer::Viewer& viewer, int id) {
       return true;
     case kMenuAlwaysOnTop: queue.Post(viewer::CmdSetAlwaysOnTop, viewer.alwaysOnTop ? 0 : 1); return true;
     case kMenuTransparency: queue.Post(viewer::CmdToggleTransparency); return true;
-    case kMenuAutoDetect:
+    case kMenuAutoDetect: {
       // Takes effect when the next file is opened.
-      viewer.settings.SetInt("DetectParsers", viewer.settings.GetInt("DetectParsers") != 0 ? 0 : 1);
+      settings::SettingsHeap toggled;
+      toggled.SetInt("DetectParsers", viewer.settings.GetInt("DetectParsers") != 0 ? 0 : 1);
+      PostSettings(viewer, toggled, SettingsHandOver::kShow);
       return true;
+    }
     case kMenuHelp:
       if (viewer.fileInfoShown) queue.Post(viewer::CmdToggleFileInfo);
       queue.Post(viewer::CmdToggleHelp);

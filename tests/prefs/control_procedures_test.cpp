@@ -7,6 +7,8 @@
 #include "prefs/fake_host.h"
 #include "prefs/hive_stats.h"
 #include "prefs/prefs_texts.h"
+#include "viewer/settings_apply.h"
+#include "viewer/viewer.h"
 #include "support/temp_dir.h"
 
 namespace orvane::prefs {
@@ -166,12 +168,25 @@ TEST_F(SpecialControlsTest, CheckNowWithoutAnUpdateRecordsTheTimeAndRefreshesDay
   EXPECT_GT(ctx->working.GetInt64("UpdatesLastChecked"), 0);
   EXPECT_EQ(StateOfID(1099).text, "Updates will be checked for in approximately 7 days.");
 
+  // A found update: the notice starts from the box, and its answer is handed to the viewer
+  // thread (this is the dialog's thread) and becomes the working value.
   host.update = {true, "2.0", "new"};
   ClickID(kIdUpdatesEnabled);  // untick
   ClickID(1093);
-  EXPECT_TRUE(Called("UpdateNotice 2.0"));
-  EXPECT_EQ(viewer.settings.GetInt("UpdatesEnabled"), 0);
+  EXPECT_TRUE(Called("UpdateNotice 2.0 disabled"));
   EXPECT_EQ(StateOfID(1099).text, "");
+  host.noticeAnswer = true;  // the box unticked in the notice
+  ClickID(1093);
+  EXPECT_TRUE(Called("UpdateNotice 2.0 disabled"));
+  EXPECT_EQ(ctx->working.GetInt("UpdatesEnabled"), 1);
+  viewer.settings.SetInt("UpdatesEnabled", 7);  // a value neither answer gives
+  std::vector<int> handedOver;
+  for (viewer::ViewerCommand c; viewer.queue.Pop(&c);) {
+    if (c.code != viewer::CmdApplySettings) continue;
+    viewer::ExecuteSettingsHandOver(viewer, c);
+    handedOver.push_back(viewer.settings.GetInt("UpdatesEnabled"));
+  }
+  EXPECT_EQ(handedOver, (std::vector<int>{0, 1}));
 }
 
 TEST_F(SpecialControlsTest, DonationButtons) {

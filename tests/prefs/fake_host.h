@@ -48,7 +48,10 @@ class FakeHost : public PickerHost {
     return shellSwitchWorks;
   }
   UpdateCheckResult CheckForUpdatesNow() override { return update; }
-  void ShowUpdateNotice(const UpdateCheckResult& r) override { calls.push_back("UpdateNotice " + r.version); }
+  bool ShowUpdateNotice(const UpdateCheckResult& r, bool updatesEnabled) override {
+    calls.push_back("UpdateNotice " + r.version + (updatesEnabled ? " enabled" : " disabled"));
+    return noticeAnswer;
+  }
   void OpenAddress(const std::string& address) override { calls.push_back("Open " + address); }
 
   std::vector<std::string> fonts{"Terminal", "Courier New", "Lucida Console"};
@@ -60,6 +63,7 @@ class FakeHost : public PickerHost {
   bool shellInstalled = false;
   bool shellSwitchWorks = false;
   UpdateCheckResult update;
+  bool noticeAnswer = false;  // whether the notice leaves updates enabled
   std::vector<std::string> calls;
 };
 

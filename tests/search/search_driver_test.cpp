@@ -377,6 +377,55 @@ TEST_F(SearchDriverTest, Utf8SearchStringsFindUnicodeText) {
   }
 }
 
+// A mark without a precomposed form (U+0303 on q, U+0304 too) is kept beside the line's text,
+// over its cell. A literal search compares it: "q\u0303" finds only q with that tilde, plain
+// "q" only q without marks, also where the marked cell lies in the second display line of a
+// logical line. Regular and Boolean expressions see the characters alone.
+TEST_F(SearchDriverTest, LiteralSearchComparesTheMarksOverACell) {
+  const std::string file = "just q\nq\xCC\x83 and q\xCC\x83\xCC\x84\nabcdefq\xCC\x83 q\n";
+  struct Case {
+    std::uint16_t maxLineLength;
+    SearchType type;
+    std::string pattern;
+    std::int32_t direction;
+    std::uint64_t from;
+    bool found;
+    std::uint64_t hit;
+    MatchRanges terms;
+  };
+  const Case cases[] = {
+      {32766, kSearchLiteral, "q\xCC\x83", 1, 0, true, 1, {{0, 1}}},
+      {32766, kSearchLiteral, "q\xCC\x83", -1, 2, true, 2, {{6, 1}}},
+      {32766, kSearchLiteral, "d q\xCC\x83\xCC\x84", 1, 0, true, 1, {{4, 3}}},
+      {32766, kSearchLiteral, "q", 1, 0, true, 0, {{5, 1}}},
+      {32766, kSearchLiteral, "q", 1, 1, true, 2, {{8, 1}}},
+      {32766, kSearchLiteral, "nd q\xCC\x83\n", 1, 0, false, 0, {}},
+      {32766, kSearchRegex, "q\xCC\x83", 1, 0, true, 0, {{5, 1}}},
+      {32766, kSearchBoolean, "q\xCC\x83", 1, 0, true, 0, {{5, 1}}},
+      // Display lines "just ", "q\n" / "q\u0303 and", " q\u0303\u0304\n" / "abcde", "fq\u0303 q\n"
+      {5, kSearchLiteral, "q\xCC\x83", 1, 0, true, 2, {{0, 1}}},
+      {5, kSearchLiteral, "q\xCC\x83", 1, 3, true, 5, {{1, 1}}},
+      {5, kSearchLiteral, "q", 1, 2, true, 5, {{3, 1}}},
+      {5, kSearchLiteral, "d q\xCC\x83\xCC\x84", 1, 0, true, 2, {{4, 3}}},
+  };
+  state.utf8Input = true;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern + " from " + std::to_string(c.from) + " in lines of " + std::to_string(c.maxLineLength));
+    TextDb t;
+    t.file = OpenFile(dir.Write("marks", file));
+    BuildDb(&t, c.maxLineLength, 4, 4);
+    WaitComplete(*t.db);
+    ClearHit(state);
+    host = RecordingHost{};
+    Start(c.pattern, c.direction, c.from, c.type, true);
+    Run(t);
+    ASSERT_EQ(state.hitPresent, c.found);
+    if (!c.found) continue;
+    EXPECT_EQ(state.hitLine, c.hit);
+    EXPECT_EQ(state.hitTerms, c.terms);
+  }
+}
+
 TEST_F(SearchDriverTest, SearchStringThatDoesNotCompilePostsTheMatchersError) {
   TextDb t = MakeDb(dir.Write("f", "a\n"));
   struct Case {

@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "viewer/fake_window.h"
 #include "viewer/queued_commands.h"
+#include "viewer/settings_apply.h"
 
 namespace orvane::viewer {
 namespace {
@@ -122,12 +123,17 @@ TEST_F(InputBindings, ItemsActingOnTheWindowTheKeysOrTheSettings) {
   viewer.queue.Resume();
   EXPECT_TRUE(grid.InputEmpty());
 
-  ASSERT_EQ(viewer.settings.GetInt("DetectParsers"), 1);
-  EXPECT_TRUE(MenuCommand(viewer, kMenuAutoDetect));
-  EXPECT_EQ(viewer.settings.GetInt("DetectParsers"), 0);
-  MenuCommand(viewer, kMenuAutoDetect);
-  EXPECT_EQ(viewer.settings.GetInt("DetectParsers"), 1);
-  EXPECT_TRUE(DrainQueue(viewer.queue).empty());
+  // The toggle is handed to the viewer thread, which alone changes the current settings.
+  for (const int after : {0, 1}) {
+    EXPECT_TRUE(MenuCommand(viewer, kMenuAutoDetect));
+    EXPECT_EQ(viewer.settings.GetInt("DetectParsers"), 1 - after);
+    viewer::ViewerCommand c;
+    ASSERT_TRUE(viewer.queue.Pop(&c));
+    ASSERT_EQ(c.code, CmdApplySettings);
+    ExecuteSettingsHandOver(viewer, c);
+    EXPECT_EQ(viewer.settings.GetInt("DetectParsers"), after);
+    DrainQueue(viewer.queue);  // the redraws that follow
+  }
 }
 
 TEST_F(InputBindings, WheelScrollsLinesOrPages) {

@@ -111,7 +111,7 @@ class FormHost : public prefs::PickerHost {
   bool IsShellIntegrationInstalled() override { return false; }
   bool SetShellIntegration(bool) override { return false; }
   prefs::UpdateCheckResult CheckForUpdatesNow() override { return {}; }
-  void ShowUpdateNotice(const prefs::UpdateCheckResult&) override {}
+  bool ShowUpdateNotice(const prefs::UpdateCheckResult&, bool updatesEnabled) override { return updatesEnabled; }
   void OpenAddress(const std::string& address) override;
 
  private:

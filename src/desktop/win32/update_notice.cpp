@@ -5,7 +5,6 @@
 #include "desktop/win32/text_convert.h"
 #include "resources/desktop_resource.h"
 #include "settings/catalogue.h"
-#include "viewer/viewer.h"
 #include "viewer/win32/window_state.h"
 
 namespace orvane::desktop {
@@ -13,7 +12,7 @@ namespace orvane::desktop {
 namespace {
 
 struct NoticeState {
-  viewer::Viewer* viewer;
+  bool enabled;
   const std::string* latest;
   const std::string* message;
 };
@@ -26,7 +25,7 @@ void ShowCloseCaption(HWND dialog) {
 
 void Close(HWND dialog, int id) {
   auto* state = reinterpret_cast<NoticeState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-  if (state) state->viewer->settings.SetInt("UpdatesEnabled", DisableTicked(dialog) ? 0 : 1);
+  if (state) state->enabled = !DisableTicked(dialog);
   EndDialog(dialog, id);
 }
 
@@ -38,8 +37,7 @@ INT_PTR CALLBACK NoticeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       SetDlgItemTextA(dialog, IDC_UPDATE_YOURVERSION, settings::ProgramInfo().GetString("Version").c_str());
       SetDlgItemTextA(dialog, IDC_UPDATE_LATESTVERSION, state->latest->c_str());
       SetDlgItemTextA(dialog, IDC_UPDATE_MESSAGE, WindowsLineEnds(*state->message).c_str());
-      CheckDlgButton(dialog, IDC_UPDATE_DISABLE,
-                     state->viewer->settings.GetInt("UpdatesEnabled") == 0 ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, IDC_UPDATE_DISABLE, state->enabled ? BST_UNCHECKED : BST_CHECKED);
       ShowCloseCaption(dialog);
       viewer::win32::CentreOnParent(dialog);
       // Focus on the default button, so that the message is not shown selected.
@@ -71,10 +69,11 @@ INT_PTR CALLBACK NoticeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 
 }  // namespace
 
-void ShowUpdateNotice(HWND owner, viewer::Viewer& viewer, const std::string& latest, const std::string& message) {
-  NoticeState state{&viewer, &latest, &message};
+bool ShowUpdateNotice(HWND owner, bool updatesEnabled, const std::string& latest, const std::string& message) {
+  NoticeState state{updatesEnabled, &latest, &message};
   DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_UPDATENOTICE), owner, NoticeProc,
                   reinterpret_cast<LPARAM>(&state));
+  return state.enabled;
 }
 
 }  // namespace orvane::desktop

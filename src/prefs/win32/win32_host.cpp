@@ -96,8 +96,8 @@ UpdateCheckResult Win32ServicesHost::CheckForUpdatesNow() {
   return result;
 }
 
-void Win32ServicesHost::ShowUpdateNotice(const UpdateCheckResult& result) {
-  if (viewer != nullptr) desktop::ShowUpdateNotice(dialog, *viewer, result.version, result.message);
+bool Win32ServicesHost::ShowUpdateNotice(const UpdateCheckResult& result, bool updatesEnabled) {
+  return desktop::ShowUpdateNotice(dialog, updatesEnabled, result.version, result.message);
 }
 
 void Win32ServicesHost::OpenAddress(const std::string& address) {

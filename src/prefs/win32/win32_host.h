@@ -33,7 +33,7 @@ class Win32ServicesHost : public PickerHost {
   bool IsShellIntegrationInstalled() override;
   bool SetShellIntegration(bool on) override;
   UpdateCheckResult CheckForUpdatesNow() override;
-  void ShowUpdateNotice(const UpdateCheckResult& result) override;
+  bool ShowUpdateNotice(const UpdateCheckResult& result, bool updatesEnabled) override;
   void OpenAddress(const std::string& address) override;
 
   HWND dialog = nullptr;  // owner of the choosers and boxes

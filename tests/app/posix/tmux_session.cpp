@@ -38,7 +38,8 @@ std::string NextSocketName() {
 }  // namespace
 
 TmuxSession::TmuxSession(const std::filesystem::path& folder)
-    : tmux_("env -u TMUX tmux -S " + ShellQuote((folder / NextSocketName()).string()) + " -f " +
+    : folder_(folder),
+      tmux_("env -u TMUX tmux -S " + ShellQuote((folder / NextSocketName()).string()) + " -f " +
             ShellQuote((folder / "tmux.conf").string()) + " ") {
   // No status line, so the pane is exactly the window; a pane whose program ended stays.
   std::ofstream(folder / "tmux.conf") << "set -g status off\nset -g remain-on-exit on\n";
@@ -47,8 +48,16 @@ TmuxSession::TmuxSession(const std::filesystem::path& folder)
 TmuxSession::~TmuxSession() { Run(tmux_ + "kill-server >/dev/null 2>&1"); }
 
 bool TmuxSession::Start(const std::string& commandLine, int columns, int rows) {
-  return Run(tmux_ + "new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-             " " + ShellQuote(commandLine));
+  static std::atomic<int> next{0};
+  const std::filesystem::path go = folder_ / ("pane-go-" + std::to_string(next++));
+  const std::string gated = "printf 'PANE-UP\\r'; until [ -e " + ShellQuote(go.string()) +
+                            " ]; do sleep 0.02; done; printf '\\033[K'; " + commandLine;
+  if (!Run(tmux_ + "new-session -d -s t -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+           ShellQuote(gated)))
+    return false;
+  if (!WaitForText("PANE-UP", 30000)) return false;
+  { std::ofstream created(go); }
+  return true;
 }
 
 void TmuxSession::Keys(const std::string& keyNames) { Run(tmux_ + "send-keys -t t " + keyNames); }

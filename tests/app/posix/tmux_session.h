@@ -21,7 +21,10 @@ class TmuxSession {
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
-  // Runs a shell command line in a new pane of columns x rows.
+  // Runs a shell command line in a new pane of columns x rows. The pane's shell first shows a
+  // marker and waits: the command starts only once the marker is on the screen, so nothing is
+  // sent to the pane or read from it before the pane is up (the marker is then wiped).
+  // False when the pane did not come up.
   bool Start(const std::string& commandLine, int columns, int rows);
   // tmux key names or literal text (-l), one send-keys call each.
   void Keys(const std::string& keyNames);
@@ -41,6 +44,7 @@ class TmuxSession {
   bool WaitForText(const std::string& text, std::uint32_t timeoutMs = 10000);
 
  private:
+  std::filesystem::path folder_;
   std::string tmux_;  // "tmux -S socket -f /dev/null " with the environment cleaned
 };
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -162,6 +163,20 @@ std::vector<std::vector<ShownCell>> ParseCapture(const std::string& text) {
 
 std::string Output(const std::string& command) { return orvane::test::CommandOutput(command); }
 
+// The pane once tmux has taken in all the painter wrote: the painter's file only says that it
+// has written, so the screen is read until it stays the same for a few reads (or 10 s pass).
+std::string SettledCapture(const std::string& tmux) {
+  std::string last = Output(tmux + "capture-pane -p -e -t paint");
+  const std::uint32_t start = platform::TickCount();
+  for (int same = 0; same < 3 && platform::TickCount() - start < 10000;) {
+    platform::SleepMs(50);
+    std::string now = Output(tmux + "capture-pane -p -e -t paint");
+    same = now == last ? same + 1 : 0;
+    last = std::move(now);
+  }
+  return last;
+}
+
 std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char ch : s) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
@@ -212,12 +227,12 @@ TEST(TerminalInTmux, PaintsTheGridIntoARealTerminal) {
   } cleanup{tmux};
 
   ASSERT_TRUE(WaitForFile(dir.path() / "painted1", 30000)) << "the painter did not paint";
-  ExpectScreenShowsScene(Output(tmux + "capture-pane -p -e -t paint"), 40, 12);
+  ExpectScreenShowsScene(SettledCapture(tmux), 40, 12);
 
   ASSERT_EQ(std::system((tmux + "resize-window -t paint -x 50 -y 14").c_str()), 0);
   Touch(dir.path() / "resized");
   ASSERT_TRUE(WaitForFile(dir.path() / "painted2", 30000)) << "the painter did not repaint";
-  ExpectScreenShowsScene(Output(tmux + "capture-pane -p -e -t paint"), 50, 14);
+  ExpectScreenShowsScene(SettledCapture(tmux), 50, 14);
   Touch(dir.path() / "quit");
 }
 
