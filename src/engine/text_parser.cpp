@@ -1,6 +1,9 @@
 #include "engine/text_parser.h"
 
+#include <cstring>
+
 #include "engine/byte_scan.h"
+#include "engine/line_code.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -96,6 +99,100 @@ __attribute__((target("avx2"), flatten)) void TextParser::CountLinesWide(const s
 #else
 void TextParser::CountLinesWide(const std::uint8_t* data, std::size_t count) {
   CountLinesWith<TextControlCandidates>(data, count);
+}
+#endif
+
+void TextParser::PutBytesCoded(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest) {
+  if (!IsCounting() || WordWrap()) return LineParser::PutBytesCoded(data, count, out, widest);
+  DrainCoded(out, widest);
+  while (count > 0) {
+    if (AtPlainLineStart()) {
+      const std::size_t coded = CodeLines(data, count, out, widest);
+      data += coded;
+      count -= coded;
+      if (count == 0) break;
+    }
+    // The line the coding stopped at, or the rest of a line begun before, up to its line feed.
+    const void* lf = std::memchr(data, 10, count);
+    const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data) + 1 : count;
+    CountLines(data, n);
+    DrainCoded(out, widest);
+    data += n;
+    count -= n;
+  }
+}
+
+std::size_t TextParser::CodeLines(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest) {
+#if defined(ORVANE_TEXT_AVX2)
+  if (HasWideVectors()) return CodeLinesWide(data, count, out, widest);
+#endif
+  return CodeLinesWith<TextControlCandidates>(data, count, out, widest);
+}
+
+// A line's cells are its bytes, plus what its tabs add, less its NUL and CR bytes (which make no
+// character); the usual line has fewer cells than the maximum before its line feed, so no
+// display line ends inside it. Its word is its byte length; its length, for the widest line, its
+// cells and the line feed. Whole 64-byte blocks only: the bytes after the last go to the parse,
+// and so does a line that already has the maximum cells at a block's start, one that is too long
+// for a single word, and a block of nothing but NUL and CR (which the parse skips by blocks).
+template <std::uint64_t (*Candidates)(const std::uint8_t*)>
+std::size_t TextParser::CodeLinesWith(const std::uint8_t* data, std::size_t count, LineCode& out,
+                                      std::uint32_t* widest) {
+  const std::int64_t most = MaxLineLength();
+  const std::int64_t tab = TabSize();
+  const std::uint8_t* line = data;  // where the line being coded begins
+  std::int64_t extra = 0;           // its cells so far less its bytes so far
+  std::uint32_t wide = *widest;
+  // At most one word per line feed.
+  LineCode::Word* w = out.ExtendWords(count);
+  const std::uint8_t* block = data;
+  for (const std::uint8_t* const end = data + count; end - block >= 64; block += 64) {
+    if (block - line + extra >= most) break;
+    std::uint64_t mask = Candidates(block);
+    if (mask == ~std::uint64_t{0} && OnlyNulOrCr(block)) break;
+    while (mask != 0) {
+      const std::uint8_t* p = block + __builtin_ctzll(mask);
+      mask &= mask - 1;
+      switch (*p) {
+        case 10: {
+          const std::int64_t cells = p - line + extra;
+          const auto bytes = static_cast<std::uint64_t>(p - line) + 1;
+          if (cells >= most || bytes >= LineCode::kLongLine) goto stop;
+          *w++ = static_cast<LineCode::Word>(bytes << 1);
+          wide = std::max(wide, static_cast<std::uint32_t>(cells) + 1);
+          line = p + 1;
+          extra = 0;
+          break;
+        }
+        case 9:
+          extra += tab - 1 - (p - line + extra) % tab;
+          break;
+        case 0:
+        case 13:
+          --extra;
+          break;
+        default:  // another byte below 14: a character like any other
+          break;
+      }
+    }
+  }
+stop:
+  out.End(w);
+  *widest = wide;
+  if (line != data) PlainLinesCounted();
+  return static_cast<std::size_t>(line - data);
+}
+
+#if defined(ORVANE_TEXT_AVX2)
+__attribute__((target("avx2"), flatten)) std::size_t TextParser::CodeLinesWide(const std::uint8_t* data,
+                                                                              std::size_t count, LineCode& out,
+                                                                              std::uint32_t* widest) {
+  return CodeLinesWith<TextControlCandidatesWide>(data, count, out, widest);
+}
+#else
+std::size_t TextParser::CodeLinesWide(const std::uint8_t* data, std::size_t count, LineCode& out,
+                                      std::uint32_t* widest) {
+  return CodeLinesWith<TextControlCandidates>(data, count, out, widest);
 }
 #endif
 
