@@ -63,6 +63,18 @@ class LineCode {
     *carry = *continued ? static_cast<std::uint16_t>(*p++) : 0;
     return length;
   }
+  // Lines from p on, at most `lines` and not past end, while each is one word and not
+  // continued: their byte lengths added to *bytes, p moved past them; how many.
+  static std::size_t TakeUsual(const Word*& p, const Word* end, std::size_t lines, std::uint64_t* bytes) {
+    const Word* const stop = p + std::min<std::size_t>(lines, static_cast<std::size_t>(end - p));
+    const Word* q = p;
+    std::uint64_t sum = 0;  // twice the bytes: the words of such lines are even
+    for (; q != stop && (*q & 1) == 0 && *q != (kLongLine << 1); ++q) sum += *q;
+    *bytes += sum >> 1;
+    const auto taken = static_cast<std::size_t>(q - p);
+    p = q;
+    return taken;
+  }
 
  private:
   void Grow(std::size_t least) {

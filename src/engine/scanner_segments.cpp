@@ -300,7 +300,15 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
       OwnerLock::Guard guard(db.lock_);
       // In locals, so that the loop keeps them in registers between seek points.
       std::uint64_t at = offset, count = line;
-      for (std::uint32_t n = 0; n < kLinesPerLock && p < end; ++n) {
+      for (std::uint32_t n = 0; n < kLinesPerLock && p < end;) {
+        if ((count & chunkMask) != 0) {
+          // The usual lines before the next seek point, in one pass.
+          const std::uint64_t room = std::min<std::uint64_t>(chunkMask + 1 - (count & chunkMask), kLinesPerLock - n);
+          const std::size_t usual = LineCode::TakeUsual(p, end, static_cast<std::size_t>(room), &at);
+          count += usual;
+          n += static_cast<std::uint32_t>(usual);
+          if (usual == room || p == end) continue;
+        }
         bool continued = false;
         std::uint16_t carry = 0;
         const std::uint64_t length = LineCode::Take(p, &continued, &carry);
@@ -308,6 +316,7 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
         if ((count & chunkMask) == 0) db.AddSeekPoint(count, at, continued, carry);
         at += length;
         ++count;
+        ++n;
       }
       offset = at;
       line = count;

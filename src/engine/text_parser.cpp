@@ -138,38 +138,50 @@ std::size_t TextParser::CodeLines(const std::uint8_t* data, std::size_t count, L
 template <std::uint64_t (*Candidates)(const std::uint8_t*)>
 std::size_t TextParser::CodeLinesWith(const std::uint8_t* data, std::size_t count, LineCode& out,
                                       std::uint32_t* widest) {
-  const std::int64_t most = MaxLineLength();
-  const std::int64_t tab = TabSize();
-  const std::uint8_t* line = data;  // where the line being coded begins
-  std::int64_t extra = 0;           // its cells so far less its bytes so far
+  if (count < 64) return 0;
+  const auto most = static_cast<std::uintptr_t>(MaxLineLength());
+  const std::uintptr_t tab = TabSize();
+  // The column within its tab stop: with a mask for the usual sizes (a division takes tens of
+  // cycles).
+  const bool tabPowerOfTwo = (tab & (tab - 1)) == 0;
+  // Addresses as integers: where the line being coded begins, and where it would reach the
+  // maximum cells (its beginning plus the maximum, less what its tabs added, plus its NULs and
+  // CRs): a byte at `full` or past it has a cell index of `most` or more. (Should `full` wrap
+  // past the top of the address space, every line looks full and goes to the parse.)
+  auto address = [](const std::uint8_t* q) { return reinterpret_cast<std::uintptr_t>(q); };
+  const std::uint8_t* line = data;
+  std::uintptr_t full = address(data) + most;
   std::uint32_t wide = *widest;
   // At most one word per line feed.
   LineCode::Word* w = out.ExtendWords(count);
-  const std::uint8_t* block = data;
-  for (const std::uint8_t* const end = data + count; end - block >= 64; block += 64) {
-    if (block - line + extra >= most) break;
+  const std::uint8_t* const last = data + (count - 64);
+  for (const std::uint8_t* block = data; block <= last && address(block) < full; block += 64) {
     std::uint64_t mask = Candidates(block);
-    if (mask == ~std::uint64_t{0} && OnlyNulOrCr(block)) break;
+    const std::uint64_t all = mask;
     while (mask != 0) {
       const std::uint8_t* p = block + __builtin_ctzll(mask);
       mask &= mask - 1;
       switch (*p) {
         case 10: {
-          const std::int64_t cells = p - line + extra;
-          const auto bytes = static_cast<std::uint64_t>(p - line) + 1;
-          if (cells >= most || bytes >= LineCode::kLongLine) goto stop;
+          const auto bytes = static_cast<std::uintptr_t>(p - line) + 1;
+          if (address(p) >= full || bytes >= LineCode::kLongLine) goto stop;
           *w++ = static_cast<LineCode::Word>(bytes << 1);
-          wide = std::max(wide, static_cast<std::uint32_t>(cells) + 1);
+          // Its cells, p - full + most, and the line feed.
+          wide = std::max(wide, static_cast<std::uint32_t>(address(p) + most + 1 - full));
           line = p + 1;
-          extra = 0;
+          full = address(line) + most;
           break;
         }
         case 9:
-          extra += tab - 1 - (p - line + extra) % tab;
+        {
+          const std::uintptr_t column = address(p) + most - full;
+          full -= tab - 1 - (tabPowerOfTwo ? column & (tab - 1) : column % tab);
           break;
+        }
         case 0:
         case 13:
-          --extra;
+          if (all == ~std::uint64_t{0} && p == block && OnlyNulOrCr(block)) goto stop;
+          ++full;
           break;
         default:  // another byte below 14: a character like any other
           break;

@@ -140,10 +140,11 @@ CodedLines FeedCoded(LineParser& parser, std::string_view input, std::mt19937* r
   }
   parser.Flush();
   parser.DrainCoded(code, &coded.widest);
-  for (const LineCode::Word* p = code.begin(); p != code.end();) {
+  for (const LineCode::Word* p = code.begin(); p < code.end();) {
     CodedLine line;
     line.byteLength = LineCode::Take(p, &line.continued, &line.carry);
     coded.lines.push_back(line);
+    if (p > code.end()) ADD_FAILURE() << "the last line's words run past the end";
   }
   if (const std::uint64_t trailing = parser.TakeTrailingBytes(); trailing > 0) {
     if (coded.lines.empty()) ADD_FAILURE() << "trailing bytes without a line";
