@@ -278,7 +278,11 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
     }
   }
   auto stopHelpers = [&] {
-    segments.cancel = true;
+    {
+      // Under the mutex: a helper between its look at cancel and its wait would miss the wake.
+      std::lock_guard hold(segments.mutex);
+      segments.cancel = true;
+    }
     segments.changed.notify_all();
     for (std::thread& t : helpers) t.join();
   };
