@@ -4,7 +4,8 @@
 // bytes). The buffer is then fed in 8 KiB pieces through the parser, by default the text parser
 // in counting mode as the scanner uses it, draining the finished lines after every piece.
 //
-// Options: --parser N (registry index, default 0), --storing (storing mode), --piece BYTES,
+// Options: --parser N (registry index, default 0), --storing (storing mode), --coded (counting
+// into line words as the segmented scan does, read back after every piece), --piece BYTES,
 // --repeat N (best of N runs); settings WrapText, TabSize, MaxLineLength.
 #include <algorithm>
 #include <chrono>
@@ -17,11 +18,13 @@
 #include <vector>
 
 #include "bench.h"
+#include "engine/line_code.h"
 #include "engine/parser_registry.h"
 
 namespace orvane::bench {
 namespace {
 
+using orvane::engine::LineCode;
 using orvane::engine::LineParser;
 using orvane::engine::LineRecord;
 using orvane::engine::ParserOptions;
@@ -106,6 +109,7 @@ int ParseMode(const Args& args) {
     return 2;
   }
   const bool storing = args.Flag("storing");
+  const bool coded = !storing && args.Flag("coded");
   const std::size_t piece = std::max<std::size_t>(1, std::strtoull(args.Option("piece", "8192").c_str(), nullptr, 10));
   const int repeat = std::max(1, std::atoi(args.Option("repeat", "1").c_str()));
 
@@ -117,7 +121,22 @@ int ParseMode(const Args& args) {
     lines = covered = 0;
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
+    LineCode code;
+    std::uint32_t widest = 0;
+    auto readBack = [&] {
+      for (const LineCode::Word* p = code.begin(); p < code.end(); ++lines) {
+        bool continued = false;
+        std::uint16_t carry = 0;
+        covered += LineCode::Take(p, &continued, &carry);
+      }
+      code.clear();
+    };
     for (std::size_t at = 0; at < data.size(); at += piece) {
+      if (coded) {
+        parser->PutBytesCoded(data.data() + at, std::min(piece, data.size() - at), code, &widest);
+        readBack();
+        continue;
+      }
       parser->PutBytes(data.data() + at, std::min(piece, data.size() - at));
       while (const LineRecord* r = parser->FrontLine()) {
         covered += r->byteLength;
@@ -126,6 +145,10 @@ int ParseMode(const Args& args) {
       }
     }
     parser->Flush();
+    if (coded) {
+      parser->DrainCoded(code, &widest);
+      readBack();
+    }
     while (const LineRecord* r = parser->FrontLine()) {
       covered += r->byteLength;
       ++lines;
@@ -142,7 +165,7 @@ int ParseMode(const Args& args) {
     return 1;
   }
   Report("parser", std::string(ParserRegistry::Name(index)));
-  Report("mode", std::string(storing ? "storing" : "counting"));
+  Report("mode", std::string(storing ? "storing" : coded ? "coded" : "counting"));
   Report("bytes", static_cast<std::uint64_t>(data.size()));
   Report("lines", lines);
   Report("seconds", best);
@@ -155,7 +178,7 @@ int ParseMode(const Args& args) {
 }
 
 const bool kRegistered =
-    RegisterMode("parse", "FILE [--generate MB] [--parser N] [--storing] [--piece BYTES] [--repeat N]", ParseMode);
+    RegisterMode("parse", "FILE [--generate MB] [--parser N] [--storing] [--coded] [--piece BYTES] [--repeat N]", ParseMode);
 
 }  // namespace
 }  // namespace orvane::bench

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/line_code.h"
 #include "engine/unicode_width.h"
 
 namespace orvane::engine {
@@ -31,6 +32,24 @@ LineParser::~LineParser() = default;
 
 void LineParser::PutBytes(const std::uint8_t* data, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) PutByte(data[i]);
+}
+
+void LineParser::PutBytesCoded(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest) {
+  PutBytes(data, count);
+  DrainCoded(out, widest);
+}
+
+void LineParser::DrainCoded(LineCode& out, std::uint32_t* widest) {
+  const std::size_t lines = LineCount();
+  if (lines == 0) return;
+  LineCode::Word* p = out.Extend(lines);
+  std::uint32_t wide = *widest;
+  DrainCounted([&](const LineRecord& record) {
+    p = LineCode::Put(p, record.byteLength, record.continued != 0, record.carry);
+    wide = std::max<std::uint32_t>(wide, record.length);
+  });
+  out.End(p);
+  *widest = wide;
 }
 
 // ---- queue ----------------------------------------------------------------------------------

@@ -38,6 +38,8 @@
 
 namespace orvane::engine {
 
+class LineCode;
+
 // The six values a parser is built from.
 struct ParserOptions {
   std::uint16_t maxLineLength = 32766;  // the wrap width; clamped to 1..32766
@@ -142,6 +144,12 @@ class LineParser {
     for (std::size_t i = head_; i < tail_; ++i) use(static_cast<const LineRecord&>(slots_[i]));
     head_ = tail_ = 0;
   }
+  // Counting mode: feeds `count` bytes as PutBytes does and appends the lines finished (those
+  // queued before first) to `out`, raising *widest to the longest of them; the queue is then
+  // empty. A kind may count the usual lines straight into `out`, without queueing them.
+  virtual void PutBytesCoded(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest);
+  // Counting mode: the queued lines appended to `out` as PutBytesCoded appends them.
+  void DrainCoded(LineCode& out, std::uint32_t* widest);
   // Moves the oldest queued line into `out` (whatever out held before is dropped, though the
   // room of its runs may be kept for later lines); false when the queue is empty.
   bool TakeLine(LineRecord& out);
@@ -276,6 +284,19 @@ class LineParser {
     ++lineLength_;
     lineLast_ = 10;
     EndCountedLine(0);
+  }
+  // Plain mode: no line is pending and none queued, as right after a line feed (which leaves
+  // the same state whatever came before it).
+  bool AtPlainLineStart() const {
+    return lineBytes_ == 0 && lineLength_ == 0 && currentBytes_ == 0 && lineContinued_ == 0 && lineCarry_ == 0 &&
+           !shortTab_ && !cuttingTab_ && head_ == tail_;
+  }
+  // Plain mode, from AtPlainLineStart: whole lines, each ended by its line feed, were counted
+  // outside the queue; the state the last line feed leaves.
+  void PlainLinesCounted() {
+    current_ = 10;
+    lineFinished_ = true;
+    lineLast_ = -1;
   }
   // Plain mode: the column the next character takes.
   std::uint32_t PlainColumn() const { return lineLength_; }

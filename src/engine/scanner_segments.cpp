@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/block_file.h"
+#include "engine/line_code.h"
 #include "engine/line_parser.h"
 #include "engine/scanner_thread.h"
 #include "engine/sequential_reader.h"
@@ -42,72 +43,6 @@ std::uint32_t HelperCount() {
   const unsigned processors = std::thread::hardware_concurrency();
   return processors > 1 ? std::min(processors - 1, 3u) : 0;
 }
-
-// The lines of a segment as it keeps them until published, in 16-bit words: per line
-// byteLength * 2 + continued (a byteLength of kLongLine or more: kLongLine * 2 + continued, then
-// the length in four words, lowest first), and for a continued line one more word, its carry.
-// One word for the usual line (as little memory as a file of empty lines needs), read back
-// without a loop per byte.
-class LineCode {
- public:
-  using Word = std::uint16_t;
-  static constexpr Word kLongLine = 0x7FFF;
-
-  // Room for `lines` more lines: where the next goes. Write them with Put, then End.
-  Word* Extend(std::size_t lines) {
-    if (capacity_ - size_ < lines * kMostWords) Grow(size_ + lines * kMostWords);
-    return data_.get() + size_;
-  }
-  // One line at p (within the room Extend made): just past it.
-  static Word* Put(Word* p, std::uint64_t byteLength, bool continued, std::uint16_t carry) {
-    const unsigned flag = continued ? 1 : 0;
-    if (byteLength < kLongLine) {
-      *p++ = static_cast<Word>(byteLength << 1 | flag);
-    } else {
-      *p++ = static_cast<Word>(kLongLine << 1 | flag);
-      for (int shift = 0; shift < 64; shift += 16) *p++ = static_cast<Word>(byteLength >> shift);
-    }
-    if (continued) *p++ = carry;
-    return p;
-  }
-  // The lines written end at p.
-  void End(const Word* p) { size_ = static_cast<std::size_t>(p - data_.get()); }
-  const Word* begin() const { return data_.get(); }
-  const Word* end() const { return data_.get() + size_; }
-  bool empty() const { return size_ == 0; }
-  void clear() { size_ = 0; }
-  // Exchanges the words and the room of two codes (a published segment's room goes to the next).
-  void Swap(LineCode& other) noexcept {
-    data_.swap(other.data_);
-    std::swap(size_, other.size_);
-    std::swap(capacity_, other.capacity_);
-  }
-
-  // One line from p on (p moves past it).
-  static std::uint64_t Take(const Word*& p, bool* continued, std::uint16_t* carry) {
-    const Word v = *p++;
-    std::uint64_t length = v >> 1;
-    if (length == kLongLine) {
-      length = 0;
-      for (int shift = 0; shift < 64; shift += 16) length |= static_cast<std::uint64_t>(*p++) << shift;
-    }
-    *continued = (v & 1) != 0;
-    *carry = *continued ? static_cast<std::uint16_t>(*p++) : 0;
-    return length;
-  }
-
- private:
-  static constexpr std::size_t kMostWords = 6;  // the words of one line at most
-  void Grow(std::size_t least) {
-    const std::size_t capacity = std::max({std::size_t{4096}, capacity_ * 2, least});
-    std::unique_ptr<Word[]> grown(new Word[capacity]);
-    if (size_) std::memcpy(grown.get(), data_.get(), size_ * sizeof(Word));
-    data_ = std::move(grown);
-    capacity_ = capacity;
-  }
-  std::unique_ptr<Word[]> data_;
-  std::size_t size_ = 0, capacity_ = 0;  // in words
-};
 
 // One segment. Before `done` its fields belong to the thread that claimed it; after, to the
 // publisher (the hand-over is under Segments::mutex).
@@ -202,7 +137,7 @@ class SegmentParser {
     }
     // The end of the range: what the parser still holds makes the last line.
     parser_.Flush();
-    Drain(seg);
+    parser_.DrainCoded(seg.code, &seg.widest);
     seg.trailing = parser_.TakeTrailingBytes();
     seg.atFileEnd = true;
     afterSlice(seg);
@@ -218,27 +153,13 @@ class SegmentParser {
         return false;
       }
       const std::uint32_t slice = std::min(count, kSegmentSliceBytes);
-      parser_.PutBytes(data, slice);
+      parser_.PutBytesCoded(data, slice, seg.code, &seg.widest);
       seg.end += slice;
       data += slice;
       count -= slice;
-      Drain(seg);
       afterSlice(seg);
     }
     return true;
-  }
-
-  void Drain(ScanSegment& seg) {
-    const std::size_t lines = parser_.LineCount();
-    if (lines == 0) return;
-    LineCode::Word* p = seg.code.Extend(lines);
-    std::uint32_t widest = seg.widest;
-    parser_.DrainCounted([&](const LineRecord& record) {
-      p = LineCode::Put(p, record.byteLength, record.continued != 0, record.carry);
-      widest = std::max<std::uint32_t>(widest, record.length);
-    });
-    seg.code.End(p);
-    seg.widest = widest;
   }
 
   static void Stop(ScanSegment& seg, const SequentialReader& reader) {
@@ -357,7 +278,11 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
     }
   }
   auto stopHelpers = [&] {
-    segments.cancel = true;
+    {
+      // Under the mutex: a helper between its look at cancel and its wait would miss the wake.
+      std::lock_guard hold(segments.mutex);
+      segments.cancel = true;
+    }
     segments.changed.notify_all();
     for (std::thread& t : helpers) t.join();
   };
@@ -379,7 +304,15 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
       OwnerLock::Guard guard(db.lock_);
       // In locals, so that the loop keeps them in registers between seek points.
       std::uint64_t at = offset, count = line;
-      for (std::uint32_t n = 0; n < kLinesPerLock && p < end; ++n) {
+      for (std::uint32_t n = 0; n < kLinesPerLock && p < end;) {
+        if ((count & chunkMask) != 0) {
+          // The usual lines before the next seek point, in one pass.
+          const std::uint64_t room = std::min<std::uint64_t>(chunkMask + 1 - (count & chunkMask), kLinesPerLock - n);
+          const std::size_t usual = LineCode::TakeUsual(p, end, static_cast<std::size_t>(room), &at);
+          count += usual;
+          n += static_cast<std::uint32_t>(usual);
+          if (usual == room || p == end) continue;
+        }
         bool continued = false;
         std::uint16_t carry = 0;
         const std::uint64_t length = LineCode::Take(p, &continued, &carry);
@@ -387,6 +320,7 @@ ScannerThread::ScanOutcome ScannerThread::ScanSegments(std::uint64_t startOffset
         if ((count & chunkMask) == 0) db.AddSeekPoint(count, at, continued, carry);
         at += length;
         ++count;
+        ++n;
       }
       offset = at;
       line = count;

@@ -1,6 +1,9 @@
 #include "engine/text_parser.h"
 
+#include <cstring>
+
 #include "engine/byte_scan.h"
+#include "engine/line_code.h"
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
@@ -96,6 +99,112 @@ __attribute__((target("avx2"), flatten)) void TextParser::CountLinesWide(const s
 #else
 void TextParser::CountLinesWide(const std::uint8_t* data, std::size_t count) {
   CountLinesWith<TextControlCandidates>(data, count);
+}
+#endif
+
+void TextParser::PutBytesCoded(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest) {
+  if (!IsCounting() || WordWrap()) return LineParser::PutBytesCoded(data, count, out, widest);
+  DrainCoded(out, widest);
+  while (count > 0) {
+    if (AtPlainLineStart()) {
+      const std::size_t coded = CodeLines(data, count, out, widest);
+      data += coded;
+      count -= coded;
+      if (count == 0) break;
+    }
+    // The line the coding stopped at, or the rest of a line begun before, up to its line feed.
+    const void* lf = std::memchr(data, 10, count);
+    const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data) + 1 : count;
+    CountLines(data, n);
+    DrainCoded(out, widest);
+    data += n;
+    count -= n;
+  }
+}
+
+std::size_t TextParser::CodeLines(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest) {
+#if defined(ORVANE_TEXT_AVX2)
+  if (HasWideVectors()) return CodeLinesWide(data, count, out, widest);
+#endif
+  return CodeLinesWith<TextControlCandidates>(data, count, out, widest);
+}
+
+// A line's cells are its bytes, plus what its tabs add, less its NUL and CR bytes (which make no
+// character); the usual line has fewer cells than the maximum before its line feed, so no
+// display line ends inside it. Its word is its byte length; its length, for the widest line, its
+// cells and the line feed. Whole 64-byte blocks only: the bytes after the last go to the parse,
+// and so does a line that already has the maximum cells at a block's start, one that is too long
+// for a single word, and a block of nothing but NUL and CR (which the parse skips by blocks).
+template <std::uint64_t (*Candidates)(const std::uint8_t*)>
+std::size_t TextParser::CodeLinesWith(const std::uint8_t* data, std::size_t count, LineCode& out,
+                                      std::uint32_t* widest) {
+  if (count < 64) return 0;
+  const auto most = static_cast<std::uintptr_t>(MaxLineLength());
+  const std::uintptr_t tab = TabSize();
+  // The column within its tab stop: with a mask for the usual sizes (a division takes tens of
+  // cycles).
+  const bool tabPowerOfTwo = (tab & (tab - 1)) == 0;
+  // Addresses as integers: where the line being coded begins, and where it would reach the
+  // maximum cells (its beginning plus the maximum, less what its tabs added, plus its NULs and
+  // CRs): a byte at `full` or past it has a cell index of `most` or more. (Should `full` wrap
+  // past the top of the address space, every line looks full and goes to the parse.)
+  auto address = [](const std::uint8_t* q) { return reinterpret_cast<std::uintptr_t>(q); };
+  const std::uint8_t* line = data;
+  std::uintptr_t full = address(data) + most;
+  std::uint32_t wide = *widest;
+  // At most one word per line feed.
+  LineCode::Word* w = out.ExtendWords(count);
+  const std::uint8_t* const last = data + (count - 64);
+  for (const std::uint8_t* block = data; block <= last && address(block) < full; block += 64) {
+    std::uint64_t mask = Candidates(block);
+    const std::uint64_t all = mask;
+    while (mask != 0) {
+      const std::uint8_t* p = block + __builtin_ctzll(mask);
+      mask &= mask - 1;
+      switch (*p) {
+        case 10: {
+          const auto bytes = static_cast<std::uintptr_t>(p - line) + 1;
+          if (address(p) >= full || bytes >= LineCode::kLongLine) goto stop;
+          *w++ = static_cast<LineCode::Word>(bytes << 1);
+          // Its cells, p - full + most, and the line feed.
+          wide = std::max(wide, static_cast<std::uint32_t>(address(p) + most + 1 - full));
+          line = p + 1;
+          full = address(line) + most;
+          break;
+        }
+        case 9:
+        {
+          const std::uintptr_t column = address(p) + most - full;
+          full -= tab - 1 - (tabPowerOfTwo ? column & (tab - 1) : column % tab);
+          break;
+        }
+        case 0:
+        case 13:
+          if (all == ~std::uint64_t{0} && p == block && OnlyNulOrCr(block)) goto stop;
+          ++full;
+          break;
+        default:  // another byte below 14: a character like any other
+          break;
+      }
+    }
+  }
+stop:
+  out.End(w);
+  *widest = wide;
+  if (line != data) PlainLinesCounted();
+  return static_cast<std::size_t>(line - data);
+}
+
+#if defined(ORVANE_TEXT_AVX2)
+__attribute__((target("avx2"), flatten)) std::size_t TextParser::CodeLinesWide(const std::uint8_t* data,
+                                                                              std::size_t count, LineCode& out,
+                                                                              std::uint32_t* widest) {
+  return CodeLinesWith<TextControlCandidatesWide>(data, count, out, widest);
+}
+#else
+std::size_t TextParser::CodeLinesWide(const std::uint8_t* data, std::size_t count, LineCode& out,
+                                      std::uint32_t* widest) {
+  return CodeLinesWith<TextControlCandidates>(data, count, out, widest);
 }
 #endif
 

@@ -18,6 +18,10 @@ class TextParser final : public LineParser {
   // with word wrap, the word breaks) found a 64-byte block at a time; in storing mode without
   // word wrap they are copied in bulk the same way (the line database parses whole chunks).
   void PutBytes(const std::uint8_t* data, std::size_t count) override;
+  // Counting mode without word wrap: the usual line (ended by its line feed, shorter than the
+  // maximum length) goes straight into `out` from where the control bytes are; the first line
+  // that is not usual (and the rest of a line begun before) goes through the parse above.
+  void PutBytesCoded(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest) override;
 
  private:
   void CountLines(const std::uint8_t* data, std::size_t count);
@@ -25,6 +29,12 @@ class TextParser final : public LineParser {
   void CountLinesWith(const std::uint8_t* data, std::size_t count);
   // CountLines with the control bytes found 32 bytes per instruction, on processors that can.
   void CountLinesWide(const std::uint8_t* data, std::size_t count);
+  // From a line start: the whole usual lines at the front of data into `out`; the bytes they
+  // cover.
+  std::size_t CodeLines(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest);
+  template <std::uint64_t (*Candidates)(const std::uint8_t*)>
+  std::size_t CodeLinesWith(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest);
+  std::size_t CodeLinesWide(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest);
   void StoreLines(const std::uint8_t* data, std::size_t count);
   void CountWords(const std::uint8_t* data, std::size_t count);
   // 64 NUL or CR bytes: what handling them one at a time does, they only add to the bytes

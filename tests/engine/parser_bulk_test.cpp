@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/line_code.h"
 #include "parser_test_util.h"
 
 namespace orvane::engine {
@@ -103,6 +104,72 @@ void FeedBulk(LineParser& parser, const std::string& input, std::mt19937& rng, s
   }
 }
 
+// What the segmented scan keeps of the lines (byte length, continued and carry per line) and
+// the widest line.
+struct CodedLine {
+  std::uint64_t byteLength = 0;
+  bool continued = false;
+  std::uint16_t carry = 0;
+  friend bool operator==(const CodedLine&, const CodedLine&) = default;
+};
+struct CodedLines {
+  std::vector<CodedLine> lines;
+  std::uint32_t widest = 0;
+};
+
+CodedLines Coded(const std::vector<LineRecord>& lines) {
+  CodedLines coded;
+  for (const LineRecord& r : lines) {
+    coded.lines.push_back({r.byteLength, r.continued != 0, r.carry});
+    coded.widest = std::max(coded.widest, r.length);
+  }
+  return coded;
+}
+
+// Counting mode through PutBytesCoded, in pieces of random sizes (mostly long enough for whole
+// 64-byte blocks; without rng in one piece), as the segmented scan feeds and finishes a segment.
+CodedLines FeedCoded(LineParser& parser, std::string_view input, std::mt19937* rng) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(input.data());
+  LineCode code;
+  CodedLines coded;
+  for (std::size_t at = 0; at < input.size();) {
+    const std::size_t piece =
+        !rng ? input.size() : std::min<std::size_t>(input.size() - at, (*rng)() % 4 == 0 ? (*rng)() % 17 : (*rng)() % 5000);
+    parser.PutBytesCoded(data + at, piece, code, &coded.widest);
+    at += piece;
+  }
+  parser.Flush();
+  parser.DrainCoded(code, &coded.widest);
+  for (const LineCode::Word* p = code.begin(); p < code.end();) {
+    CodedLine line;
+    line.byteLength = LineCode::Take(p, &line.continued, &line.carry);
+    coded.lines.push_back(line);
+    if (p > code.end()) ADD_FAILURE() << "the last line's words run past the end";
+  }
+  if (const std::uint64_t trailing = parser.TakeTrailingBytes(); trailing > 0) {
+    if (coded.lines.empty()) ADD_FAILURE() << "trailing bytes without a line";
+    else coded.lines.back().byteLength += trailing;
+  }
+  return coded;
+}
+
+// The first difference between coded lines and those of the reference parse, or "".
+std::string CodedDifference(const CodedLines& got, const std::vector<LineRecord>& reference) {
+  const CodedLines expected = Coded(reference);
+  for (std::size_t i = 0; i < std::min(got.lines.size(), expected.lines.size()); ++i) {
+    const CodedLine& g = got.lines[i];
+    if (!(g == expected.lines[i]))
+      return "line " + std::to_string(i) + ": " + std::to_string(g.byteLength) + (g.continued ? " continued" : "") +
+             ", carry " + std::to_string(g.carry) + " vs " + Describe(reference[i]) + ", carry " +
+             std::to_string(reference[i].carry);
+  }
+  if (got.lines.size() != expected.lines.size())
+    return std::to_string(got.lines.size()) + " lines vs " + std::to_string(expected.lines.size());
+  if (got.widest != expected.widest)
+    return "widest " + std::to_string(got.widest) + " vs " + std::to_string(expected.widest);
+  return "";
+}
+
 std::vector<LineRecord> Structure(std::vector<LineRecord> lines) {
   for (LineRecord& r : lines) {
     r.text.reset();
@@ -152,8 +219,58 @@ TEST_P(BulkFeed, SameLinesAsBytewise) {
             << "line " << i << ": " << Describe(got[i]) << " vs " << Describe(expected[i]) << ", carry " << got[i].carry
             << " vs " << expected[i].carry;
 
-      if (!counting) storing = expected;
-      else ASSERT_TRUE(Structure(storing) == expected);
+      if (!counting) {
+        storing = expected;
+        continue;
+      }
+      ASSERT_TRUE(Structure(storing) == expected);
+      auto coding = MakeParser(kind, maxLineLength, wordWrap, tabSize);
+      coding->SetCounting(true);
+      ASSERT_EQ(CodedDifference(FeedCoded(*coding, input, &rng), expected), "");
+    }
+  }
+}
+
+// The text parser codes the usual line straight from its control bytes and hands the others to
+// the parse: the lines and the widest line are the reference parse's at every switch between
+// the two. Each input holds one line of interest after a short one that shifts it against the
+// 64-byte blocks, so that the widest line is its own.
+TEST(CodedTextLines, MatchTheParseAtEverySwitchPoint) {
+  for (const std::uint16_t most : {64, 100, 32766}) {
+    for (const std::uint32_t tab : {1u, 5u, 8u}) {
+      std::vector<std::string> shapes;
+      // A control byte (or a high one) at every position of a block.
+      for (const char c : {'\t', '\r', '\0', '\x01', '\x0B', '\xFF'}) {
+        for (std::size_t k = 0; k < 64; ++k) {
+          std::string line(64 + k % 5, 'a');
+          line[k] = c;
+          shapes.push_back(line + "\n");
+        }
+      }
+      // Around the maximum length: plain, CR LF, a CR first, NULs last, tabs reaching it.
+      for (std::size_t n = most - std::min<std::size_t>(most, 10); n <= most + 2u; ++n) {
+        const std::string m(n, 'm');
+        for (const std::string& line : {m + "\n", m + "\r\n", "\r" + m + "\n", m + std::string(3, '\0') + "\n",
+                                        m + "\tx\n", m.substr(0, n - std::min<std::size_t>(n, 3)) + "\t\n"})
+          shapes.push_back(line);
+      }
+      // Few cells in more bytes than one word holds; a NUL region; a block of empty lines.
+      std::string pairs;
+      for (int i = 0; i < 20000; ++i) pairs += std::string("\0a", 2);
+      shapes.push_back(pairs + "\n");
+      shapes.push_back("ab" + std::string(300, '\0') + "c\tdefghijklmnopqrstuvwxyz0123456789\n");
+      shapes.push_back(std::string(130, '\n'));
+      for (std::size_t n = 0; n < shapes.size(); ++n) {
+        for (const std::size_t shift : {0, 1, 40}) {
+          const std::string input = std::string(shift, 'p') + "\n" + shapes[n] + "ok\n";
+          auto reference = MakeParser(kTextParser, most, false, tab);
+          reference->SetCounting(true);
+          auto coding = MakeParser(kTextParser, most, false, tab);
+          coding->SetCounting(true);
+          ASSERT_EQ(CodedDifference(FeedCoded(*coding, input, nullptr), ParseBytewise(*reference, input)), "")
+              << "length " << most << ", tab " << tab << ", shape " << n << ", shift " << shift;
+        }
+      }
     }
   }
 }

@@ -67,6 +67,18 @@ TEST_F(SegmentedScan, GivesTheLinesOfOneParseWhereverTheCutsFall) {
       // More bytes in one line than a short length field holds, nearly all making no character.
       {"a line of 40,000 bytes", "one\n" + std::string(40000, '\0') + "two\n" + text.substr(0, 2000)},
       {"only line feeds", std::string(3000, '\n')},
+      // Lines counted whole from their control bytes, and those the parse takes over.
+      {"a control byte at every position of a block", [] {
+         std::string s;
+         for (const char c : {'\t', '\r', '\0', '\x01'}) {
+           for (std::size_t k = 0; k < 64; ++k) {
+             std::string line(64 + k % 5, 'a');
+             line[k] = c;
+             s += line + "\n";
+           }
+         }
+         return s;
+       }()},
       {"LF CR line ends", [] {
          std::string s;
          for (int i = 0; i < 300; ++i) s += "line " + std::to_string(i) + "\n\r";
