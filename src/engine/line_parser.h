@@ -105,6 +105,8 @@ class LineParser {
   // came before it, so that a parse may start right after any line feed (with Reset(0) and that
   // line feed fed first) and give the lines a parse from the beginning gives from there on.
   virtual bool RestartsAfterLineFeed() const { return false; }
+  // Whether its lines keep the marks drawn over their cells (LineRecord::marks).
+  virtual bool KeepsMarks() const { return false; }
   // False when every carry of this parser is 0, so that any continued line restarts with 0.
   virtual bool CarriesState() const { return wordWrap_; }
   // Carry bit of a line whose first word was ended by a tab that, at the end of the line

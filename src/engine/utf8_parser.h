@@ -41,6 +41,7 @@ class Utf8Parser final : public LineParser {
   // A line feed ends every escape and cut sequence and resets the colours: without word wrap
   // nothing else crosses it.
   bool RestartsAfterLineFeed() const override { return !WordWrap(); }
+  bool KeepsMarks() const override { return true; }
 
  protected:
   void ResetDecoder() override;

@@ -114,8 +114,7 @@ LogicalLineTest TestLogicalLineCapped(SearchMatcher& matcher, engine::CFileLines
   result.hit = first;
   LinesText t;
   TextOf(source, first, last, &t);
-  // The UTF-8 parser alone keeps marks over the cells.
-  const bool keepsMarks = dynamic_cast<const engine::Utf8Parser*>(&source.GetParser()) != nullptr;
+  const bool keepsMarks = source.GetParser().KeepsMarks();
   const TextMarksScope marks(matcher, t.text, keepsMarks && t.record->HasText() ? &t.record->marks : nullptr);
   result.matched = matcher.Match(t.text, t.length, nullptr);
   if (!result.matched) return result;
