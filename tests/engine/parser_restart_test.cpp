@@ -97,6 +97,8 @@ bool FindMismatch(std::size_t kind, std::uint16_t width, bool wordWrap, std::uin
     restarted->Restart(lines[i].carry);
     const std::vector<LineRecord> again = ParseBytewise(*restarted, std::string_view(input).substr(offset));
     for (std::size_t j = 0; j < std::max(again.size(), lines.size() - i); ++j) {
+      // Equal records show the same: the strings below are built only for a difference.
+      if (j < again.size() && i + j < lines.size() && again[j] == lines[i + j]) continue;
       const std::string want = i + j < lines.size() ? Shown(lines[i + j], defaults) : "(none)";
       const std::string got = j < again.size() ? Shown(again[j], defaults) : "(none)";
       // The records must match too, runs included: a line's record may not depend on where
@@ -104,8 +106,7 @@ bool FindMismatch(std::size_t kind, std::uint16_t width, bool wordWrap, std::uin
       // exception: the colour escapes in front of a wide character that word wrap moves to the
       // next line are read again by a restart there, which may split a run that the full parse
       // keeps whole; both draw the same (compared above).
-      const bool sameRecord = j >= again.size() || i + j >= lines.size() || again[j] == lines[i + j];
-      if (want == got && (sameRecord || kind == kUtf8Parser)) continue;
+      if (want == got && kind == kUtf8Parser) continue;
       *found = {i, i + j, want + Runs(lines, i + j), got + Runs(again, j)};
       return true;
     }
