@@ -78,6 +78,7 @@ class SegmentParser {
     // usual asynchronous reads in flight, which need no thread.
     options.cachedRunsInFlight = 1;
     options.pool = &buffers_;
+    options.files = &files_;
     std::unique_ptr<SequentialReader> reader = OpenSequentialReader(file_, seg.from, seg.to, options);
     if (reader->GetStatus() == SequentialReader::Status::kOpenFailed) return Stop(seg, *reader);
     ByteSpan span;
@@ -124,6 +125,7 @@ class SegmentParser {
       small.runBytes = static_cast<std::uint32_t>(std::min<std::uint64_t>(step, 1u << 20));
       small.runsInFlight = 1;
       small.pool = &buffers_;
+      small.files = &files_;
       reader = OpenSequentialReader(file_, at, at + step, small);
       if (reader->GetStatus() == SequentialReader::Status::kOpenFailed) return Stop(seg, *reader);
       while (reader->Next(&span)) {
@@ -174,6 +176,9 @@ class SegmentParser {
   const std::atomic<bool>& cancel_;
   const CFileLinesDB& db_;
   RunBufferPool buffers_;
+  // The file, kept open from one segment to the next (for this scan only: a later scan opens
+  // the file under its name again).
+  ReaderFiles files_;
 };
 
 // The segments of one scan and their hand-over between the threads. mutex guards claimed,

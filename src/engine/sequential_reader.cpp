@@ -41,6 +41,20 @@ std::uint8_t* RunBufferPool::Take(std::uint32_t size, std::uint32_t* capacity) {
   return AllocateRunBuffer(size);
 }
 
+platform::ReadOnlyFile* ReaderFiles::Get(const std::string& fileName, const platform::OpenFlags& flags,
+                                         std::uint32_t* osError) {
+  for (const auto& file : open_) {
+    const platform::OpenFlags& had = file->Flags();
+    if (had.sequential == flags.sequential && had.noBuffering == flags.noBuffering &&
+        had.overlapped == flags.overlapped)
+      return file.get();
+  }
+  auto file = std::make_unique<platform::ReadOnlyFile>();
+  if (!file->Open(fileName, flags, osError)) return nullptr;
+  open_.push_back(std::move(file));
+  return open_.back().get();
+}
+
 void RunBufferPool::Give(std::uint8_t* buffer, std::uint32_t capacity) { spare_.emplace_back(buffer, capacity); }
 
 // One read: length bytes of the file from offset into buffer. A run is pending from its start
@@ -63,13 +77,18 @@ SequentialReader::SequentialReader(const std::string& fileName, std::uint64_t be
   flags.sequential = true;
   flags.noBuffering = options.bypassCache;
   flags.overlapped = options.bypassCache;  // asynchronous reads only serve uncached opens
-  if (!file_.Open(fileName, flags, &osError_)) {
+  if (options.files) {
+    file_ = options.files->Get(fileName, flags, &osError_);
+  } else if (!ownFile_.Open(fileName, flags, &osError_)) {
+    file_ = nullptr;
+  }
+  if (!file_) {
     status_ = Status::kOpenFailed;
     return;
   }
   // Taken once: the handle may drop the bypass later (a transfer the file system refuses, as
   // an unaligned one at the end of the file), possibly on another thread.
-  bypassesCache_ = file_.BypassesCache();
+  bypassesCache_ = file_->BypassesCache();
   runBytes_ = std::max(kAlign, (options.runBytes + kAlign - 1) / kAlign * kAlign);
   growingRunBytes_ = std::min(kFirstRunBytes, runBytes_);
   // Runs start on the alignment (direct transfers must; cached ones copy whole pages); the
@@ -121,7 +140,7 @@ void SequentialReader::OnReadCompleted(void* context, std::uint32_t osError, std
 
 void SequentialReader::ReadRunNow(Run& run) {
   std::uint32_t got = 0, err = 0;
-  if (!file_.ReadAt(run.offset, run.buffer, run.length, &got, &err)) got = 0;
+  if (!file_->ReadAt(run.offset, run.buffer, run.length, &got, &err)) got = 0;
   OnReadCompleted(&run, err, got);
 }
 
@@ -141,7 +160,7 @@ bool SequentialReader::StartRun(Run& run) {
   // right after this.
   if (mode_ != Mode::kAsynchronous) return true;
   std::uint32_t err = 0;
-  if (platform::StartAsyncRead(file_, run.offset, run.buffer, run.length,
+  if (platform::StartAsyncRead(*file_, run.offset, run.buffer, run.length,
                                &SequentialReader::OnReadCompleted, &run, &err)) {
     run.pending = true;
   } else {
@@ -168,7 +187,7 @@ void SequentialReader::ReadAhead() {
     hold.unlock();
     // The consumer does not touch a run before it is done, nor the file handle.
     std::uint32_t got = 0, err = 0;
-    if (!file_.ReadAt(run.offset, run.buffer, run.length, &got, &err)) got = 0;
+    if (!file_->ReadAt(run.offset, run.buffer, run.length, &got, &err)) got = 0;
     hold.lock();
     OnReadCompleted(&run, err, got);
     changed_.notify_all();

@@ -10,7 +10,7 @@
 // Threads: one thread creates an object, calls Next and destroys it (asynchronous completions
 // are delivered to the starting thread). A cached open with runs in flight reads on a thread of
 // its own, started by the first Next; it and the caller hand runs over under mutex_. The object
-// owns its file handle and takes no lock of anyone else's. The destructor waits for the reads
+// owns its file handle (or borrows it from a ReaderFiles) and takes no lock of anyone else's. The destructor waits for the reads
 // in flight (at most runsInFlight runs) and ends the read-ahead thread.
 //
 // End of the range: Next returns false with kEnd once every byte of [begin, end) was handed
@@ -51,6 +51,20 @@ class RunBufferPool {
   std::vector<std::pair<std::uint8_t*, std::uint32_t>> spare_;
 };
 
+// Files kept open from one reader to the next, one per way of opening, for a thread that reads
+// many ranges of one file in turn (a scan cut into segments): each range would otherwise open,
+// examine and close the file again, which costs more than the read on some systems. Used by one
+// thread at a time; it must outlive the readers that use it, and serves one file name.
+class ReaderFiles {
+ public:
+  // The file opened with flags, opened on the first call with them; null (and *osError) when it
+  // cannot be opened.
+  platform::ReadOnlyFile* Get(const std::string& fileName, const platform::OpenFlags& flags, std::uint32_t* osError);
+
+ private:
+  std::vector<std::unique_ptr<platform::ReadOnlyFile>> open_;
+};
+
 struct SequentialReaderOptions {
   // Bytes per read once the reader is under way (rounded up to the direct-I/O alignment). The
   // first runs are smaller (64 KiB, doubling), so the start of the range arrives early.
@@ -65,6 +79,8 @@ struct SequentialReaderOptions {
   bool bypassCache = false;
   // Where run buffers come from and go back to; null: the reader allocates its own.
   RunBufferPool* pool = nullptr;
+  // Where the file comes from; null: the reader opens it and closes it at its end.
+  ReaderFiles* files = nullptr;
 };
 
 // A piece of the range: size bytes of the file from offset, at data. Valid until the next call
@@ -146,7 +162,8 @@ class SequentialReader {
   bool stopping_ = false;
   Mode mode_ = Mode::kSynchronous;
 
-  platform::ReadOnlyFile file_;
+  platform::ReadOnlyFile ownFile_;  // unless the file came from a ReaderFiles
+  platform::ReadOnlyFile* file_ = &ownFile_;
   bool bypassesCache_ = false;  // at open; runs are then read in aligned lengths
   std::uint64_t begin_;
   std::uint64_t end_;
