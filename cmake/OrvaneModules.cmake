@@ -70,6 +70,42 @@ if(TARGET orvane_testsupport)
   endif()
 endif()
 
+# Library code: the standard headers most units include take a second or two of every unit to
+# parse; they are precompiled once per build, with the libraries' options, and reused by every
+# library and the benchmark driver (-DORVANE_PCH=OFF parses them in every unit, as a check that
+# each file includes what it uses). The cache takes a unit with a precompiled header only with
+# the test launcher's sloppiness, under which it would keep a stale __DATE__: the viewer
+# library, whose banner shows the build's time, parses its headers itself. The fuzz build
+# (clang, which checks the command line's macros against the header's) does too.
+option(ORVANE_PCH "Precompile the common standard headers once for the libraries" ON)
+if(ORVANE_PCH AND NOT ORVANE_FUZZ)
+  set(pch_host ${CMAKE_BINARY_DIR}/pch/orvane_pch.cpp)
+  if(NOT EXISTS ${pch_host})
+    file(WRITE ${pch_host} "// Builds the libraries' precompiled header (cmake/OrvaneModules.cmake).\n")
+  endif()
+  add_library(orvane_pch STATIC ${pch_host})
+  target_compile_options(orvane_pch PRIVATE ${ORVANE_WARNINGS})
+  target_link_libraries(orvane_pch PRIVATE orvane_system)
+  target_precompile_headers(orvane_pch PRIVATE
+    <algorithm> <array> <atomic> <chrono> <condition_variable> <cstddef> <cstdint> <cstdio>
+    <cstdlib> <cstring> <deque> <functional> <limits> <map> <memory> <mutex> <optional>
+    <string> <string_view> <system_error> <thread> <utility> <vector>)
+  if(ORVANE_TEST_LAUNCHER)
+    set_property(TARGET orvane_pch PROPERTY CXX_COMPILER_LAUNCHER ${ORVANE_TEST_LAUNCHER})
+  endif()
+endif()
+
+# orvane_use_pch(<target>): compile <target> with the libraries' precompiled header.
+function(orvane_use_pch target)
+  if(NOT TARGET orvane_pch)
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM orvane_pch)
+  if(ORVANE_TEST_LAUNCHER)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${ORVANE_TEST_LAUNCHER})
+  endif()
+endfunction()
+
 function(orvane_glob_sources out dir)
   set(patterns ${dir}/*.cpp ${dir}/*.c)
   foreach(sub IN LISTS ORVANE_OS_DIRS)
@@ -162,6 +198,9 @@ function(orvane_module name)
     target_include_directories(${lib} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_compile_options(${lib} PRIVATE ${ORVANE_WARNINGS})
     target_link_libraries(${lib} PUBLIC ${M_DEPS} orvane_system)
+    if(NOT name STREQUAL "viewer")
+      orvane_use_pch(${lib})
+    endif()
   else()
     add_library(${lib} INTERFACE)
     target_include_directories(${lib} INTERFACE ${PROJECT_SOURCE_DIR}/src)
