@@ -76,7 +76,9 @@ endif()
 # each file includes what it uses). The cache takes a unit with a precompiled header only with
 # the test launcher's sloppiness, under which it would keep a stale __DATE__: the viewer
 # library, whose banner shows the build's time, parses its headers itself. The fuzz build
-# (clang, which checks the command line's macros against the header's) does too.
+# (clang, which checks the command line's macros against the header's) does too. GCC 12 reports
+# some false -Warray-bounds in inlined std::string code of a unit that uses the precompiled
+# header, where the same headers parsed in the unit keep quiet (src/desktop/win32/shell_integration.cpp).
 option(ORVANE_PCH "Precompile the common standard headers once for the libraries" ON)
 if(ORVANE_PCH AND NOT ORVANE_FUZZ)
   set(pch_host ${CMAKE_BINARY_DIR}/pch/orvane_pch.cpp)

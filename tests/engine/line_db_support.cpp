@@ -72,7 +72,10 @@ TextDb MakeTextDb(const std::string& path, std::uint16_t maxLineLength, std::uin
 }
 
 void ExpectAllLinesMatch(CFileLinesDB& db, const LineParser& parser, const std::string& bytes) {
-  const ReferenceLines ref = ParseReference(parser, bytes);
+  ExpectAllLinesMatch(db, ParseReference(parser, bytes));
+}
+
+void ExpectAllLinesMatch(CFileLinesDB& db, const ReferenceLines& ref) {
   ASSERT_EQ(db.GetLineCount(), ref.lines.size());
   std::uint32_t widest = 0;
   for (std::size_t i = 0; i < ref.lines.size(); ++i) {

@@ -30,6 +30,8 @@ ReferenceLines ParseReference(const LineParser& prototype, std::string_view byte
 // Expects the database's lines, their offsets and its widest line to be those of a reference
 // parse of bytes (gtest assertions; check HasFatalFailure after).
 void ExpectAllLinesMatch(CFileLinesDB& db, const LineParser& parser, const std::string& bytes);
+// The same against a reference parse already made.
+void ExpectAllLinesMatch(CFileLinesDB& db, const ReferenceLines& ref);
 
 // A text of display lines as a std::string of their low bytes (for readable failures).
 std::string TextOf(const LineRecord& record);

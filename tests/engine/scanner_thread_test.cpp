@@ -286,6 +286,10 @@ TEST(ScannerThreadTest, LargeFileScansAlikeCachedAndUncached) {
   const std::string bytes = LogText(80000, 7);
   ASSERT_GT(bytes.size(), 3u << 20);
   const std::string path = dir.Write("large", bytes);
+  // Both databases below use a parser like this one.
+  const ReferenceLines ref = ParseReference(*MakeTextParser(200), bytes);
+  std::uint32_t widest = 0;
+  for (const auto& l : ref.lines) widest = std::max(widest, l.length);
   for (const bool uncached : {false, true}) {
     SCOPED_TRACE(uncached ? "uncached" : "cached");
     BlockFileSettings settings;
@@ -297,10 +301,7 @@ TEST(ScannerThreadTest, LargeFileScansAlikeCachedAndUncached) {
     t.parser = MakeTextParser(200);
     t.db = std::make_unique<CFileLinesDB>(t.file.get(), *t.parser, 200, 4, 4, 8);
     WaitComplete(*t.db);
-    ExpectAllLinesMatch(*t.db, *t.parser, bytes);
-    ReferenceLines ref = ParseReference(*t.parser, bytes);
-    std::uint32_t widest = 0;
-    for (const auto& l : ref.lines) widest = std::max(widest, l.length);
+    ExpectAllLinesMatch(*t.db, ref);
     EXPECT_EQ(t.db->GetWidestLine(), widest);
     EXPECT_DOUBLE_EQ(t.db->GetAverageLineBytes(),
                      static_cast<double>(bytes.size()) / static_cast<double>(ref.lines.size()));

@@ -92,13 +92,12 @@ TEST_F(LongRegexTest, PiecesGiveWhatTheJoinedLineGives) {
       const std::u16string wide(pattern, pattern + std::char_traits<char>::length(pattern));
       ASSERT_TRUE(probe.Compile(wide.c_str()));
       ASSERT_TRUE(probe.MatchesInPieces()) << pattern;
+      // The line read whole, once for every piece size below.
+      const Found whole = Searches(d, pattern, caseSensitive);
       for (std::size_t units : {1, 4, 13, 90}) {
         SCOPED_TRACE(std::string("pattern ") + pattern + ", pieces of " + std::to_string(units) + ", file " +
                      std::to_string(file));
-        Found whole, pieces;
-        {
-          whole = Searches(d, pattern, caseSensitive);
-        }
+        Found pieces;
         {
           const UnitsForTest small(units);
           pieces = Searches(d, pattern, caseSensitive);

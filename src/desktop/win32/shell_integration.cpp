@@ -73,7 +73,10 @@ std::string ShellLibraryPath() {
 bool IsShellIntegrationInstalled() {
   // Windows merges the per-user classes into HKEY_CLASSES_ROOT; where a system does not (Wine),
   // the per-user entries this program writes are looked at as well.
-  const std::string userKey = std::string(kUserClassesKey) + kHandlerKey;
+  // Appended rather than joined with +: GCC 12 warns falsely (-Warray-bounds) on the moved
+  // temporary of `std::string(a) + b` when the standard headers come precompiled.
+  std::string userKey = kUserClassesKey;
+  userKey += kHandlerKey;
   for (auto [root, path] : {std::pair{HKEY_CLASSES_ROOT, kHandlerKey}, std::pair{HKEY_CURRENT_USER, userKey.c_str()}}) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, path, 0, KEY_READ, &key) != ERROR_SUCCESS) continue;
@@ -88,7 +91,8 @@ bool SetShellIntegration(bool on) {
   if (on) {
     const std::string library = ShellLibraryPath();
     WriteLibrary(library);
-    const std::string server = std::string(kClassKey) + "\\InProcServer32";
+    std::string server = kClassKey;  // appended: see IsShellIntegrationInstalled
+    server += "\\InProcServer32";
     const Entry entries[] = {
         {kClassKey, nullptr, "Orvane"},
         {server, nullptr, library},
