@@ -49,7 +49,8 @@ CandidateFinder::CandidateFinder(const CandidatePlan& plan) : needles_(plan.need
   }
   for (int c = 0; c < 256; ++c) {
     drop_[c] = plan.drop[static_cast<std::size_t>(c)];
-    if (drop_[c]) dropList_.push_back(static_cast<std::uint8_t>(c));
+    if (drop_[c] && c >= 0x80) highDrops_ = true;
+    else if (drop_[c]) dropList_.push_back(static_cast<std::uint8_t>(c));
   }
 }
 
@@ -94,6 +95,7 @@ namespace {
   ORVANE_UNIT inline V Or(V a, V b) { return _mm##P##_or_si##B(a, b); }                               \
   ORVANE_UNIT inline V And(V a, V b) { return _mm##P##_and_si##B(a, b); }                             \
   ORVANE_UNIT inline V AndNot(V a, V b) { return _mm##P##_andnot_si##B(a, b); } /* ~a & b */          \
+  ORVANE_UNIT inline V High(V a) { return _mm##P##_cmpgt_epi8(Zero(), a); } /* bytes from 0x80 */     \
   ORVANE_UNIT inline std::uint32_t Mask(V a) { return static_cast<std::uint32_t>(_mm##P##_movemask_epi8(a)); }
 
 #define ORVANE_UNIT __attribute__((target("avx2")))

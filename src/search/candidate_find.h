@@ -43,7 +43,11 @@ class CandidateFinder {
   // Whether position p is a candidate (for the vector loops and the plain one).
   bool IsCandidate(const std::uint8_t* data, std::size_t n, std::size_t p, bool more) const;
   const std::vector<Probe>& Probes() const { return probes_; }
+  // The drop bytes below 0x80; HighDrops: whether any byte from 0x80 up is one (the vector
+  // loops then stop at every such byte, which IsCandidate decides: the UTF-8 parser has dozens
+  // of them, all rare in mostly ASCII text).
   const std::vector<std::uint8_t>& DropList() const { return dropList_; }
+  bool HighDrops() const { return highDrops_; }
 
  private:
   std::size_t FindScalar(const std::uint8_t* data, std::size_t n, std::size_t from, std::size_t limit,
@@ -53,6 +57,7 @@ class CandidateFinder {
   std::vector<Probe> probes_;
   std::vector<std::uint8_t> dropList_;
   bool drop_[256] = {};
+  bool highDrops_ = false;
   std::size_t reach_ = 1;
 };
 

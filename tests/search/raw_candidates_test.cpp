@@ -516,7 +516,7 @@ TEST_F(RawCandidatesTest, AnotherFileUnderTheViewedFilesNameIsNotRead) {
 // without case partners, drop bytes before line feeds, candidates at the ends of the buffer,
 // buffers of several steps of the two-block loops.
 TEST_F(RawCandidatesTest, VectorUnitsFindWhatAPlainReadingFinds) {
-  const std::uint8_t alphabet[] = {'a', 'A', 'b', 'B', '\r', 0, '\n', 'x', 0xC4, 0xE4};
+  const std::uint8_t alphabet[] = {'a', 'A', 'b', 'B', '\r', 0, '\n', 'x', 0xC4, 0xE4, 27, 0x81};
   std::mt19937 rng(99);
   const auto pick = [&] { return alphabet[rng() % std::size(alphabet)]; };
   for (int round = 0; round < 3000; ++round) {
@@ -530,10 +530,16 @@ TEST_F(RawCandidatesTest, VectorUnitsFindWhatAPlainReadingFinds) {
       }
       plan.needles.push_back(needle);
     }
-    // No drop byte, one or two (the one-needle loop is built for each count).
-    const std::uint32_t drops = rng() % 3;
+    // No drop byte, one, two or three (the one-needle loop is built for each count), with or
+    // without drop bytes from 0x80 up (0xC4 and 0x81 are, 0xE4 is not), or more low ones than
+    // the vector loops take.
+    const std::uint32_t drops = rng() % 4;
     plan.drop[13] = drops > 0;
     plan.drop[0] = drops > 1;
+    plan.drop[27] = drops > 2;
+    if (rng() % 2) plan.drop[0xC4] = plan.drop[0x81] = true;
+    if (rng() % 8 == 0)
+      for (int c = 1; c <= 9; ++c) plan.drop[static_cast<std::size_t>(c)] = true;
     std::vector<std::uint8_t> data(rng() % 400);
     for (std::uint8_t& c : data) c = rng() % 4 == 0 ? pick() : static_cast<std::uint8_t>('0' + rng() % 10);
     const std::size_t n = data.size();
