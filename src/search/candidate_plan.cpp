@@ -372,9 +372,15 @@ CandidatePlan PlanFor(const SearchMatcher& matcher, const ParserBytes& bytes) {
     r = FromRegex(*regex, bytes);
   }
   CandidatePlan plan;
-  // The raw reading takes one byte per character: not for UTF-8 lines, where a character is
-  // several bytes and a byte may stand alone, nor for an expression compiled in UTF mode.
-  if (regex && (!r || r->empty()) && !bytes.utf8 && !regex->CompiledUtf()) {
+  // The raw reading takes one byte per character: not for an expression compiled in UTF mode
+  // over 8-bit lines. In UTF-8 lines a character is several bytes and a byte may stand alone,
+  // but a line of ASCII bytes is its characters: an expression written in ASCII runs over the
+  // bytes, and a byte from 0x80 up makes its line a candidate wherever it stands. (No
+  // character past ASCII is the case partner of an ASCII one below U+0100; the two that are,
+  // U+017F and U+212A, do not compile for bytes.)
+  const bool asciiSource =
+      regex && std::all_of(regex->Source().begin(), regex->Source().end(), [](char c) { return (c & 0x80) == 0; });
+  if (regex && (!r || r->empty()) && (bytes.utf8 ? asciiSource : !regex->CompiledUtf())) {
     plan.regex = RawRegex::Compile(regex->Source(), regex->CompiledCaseless());
     if (!plan.regex) return plan;
     plan.usable = true;
@@ -383,7 +389,8 @@ CandidatePlan PlanFor(const SearchMatcher& matcher, const ParserBytes& bytes) {
     // look at the line's end); a byte that becomes spaces matters when the expression may
     // use or test a blank.
     for (std::size_t c = 0; c < 256; ++c)
-      plan.always[c] = bytes.drop[c] || (plan.regex->MayTouchBlanks() && !bytes.faithful[c] && c != 10 && c != 32);
+      plan.always[c] = bytes.drop[c] || (bytes.utf8 && c >= 0x80) ||
+                       (plan.regex->MayTouchBlanks() && !bytes.faithful[c] && c != 10 && c != 32);
     return plan;
   }
   if (!r || r->empty()) return plan;

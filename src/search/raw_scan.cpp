@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "search/driver_lines.h"
 
 namespace orvane::search {
@@ -22,6 +26,25 @@ bool RawReader::Open(const std::string& name, const platform::ReadOnlyFile& view
   return mine.volumeSerial == theirs.volumeSerial && mine.fileIndex == theirs.fileIndex;
 }
 
+namespace {
+
+// The index of the first byte from 0x80 up in p[0, n), or n (in UTF-8 text every such byte
+// belongs to a character past ASCII).
+std::size_t FirstHighByte(const std::uint8_t* p, std::size_t n) {
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= n; i += 16) {
+    const int mask = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] & 0x80) return i;
+  return n;
+}
+
+}  // namespace
+
 bool RawReader::Read(std::uint64_t offset, std::uint8_t* buffer, std::uint32_t count, std::uint32_t* got) {
   std::uint32_t error = 0;
   return file_.IsOpen() && file_.ReadAt(offset, buffer, count, got, &error);
@@ -34,7 +57,8 @@ std::uint8_t* RawReader::Buffer() {
 
 RawScan::RawScan(RawReader& reader, const CandidatePlan& plan)
     : reader_(reader), finder_(plan), regex_(plan.regex), buffer_(reader.Buffer()) {
-  for (std::size_t c = 0; c < 256; ++c)
+  alwaysHigh_ = std::all_of(plan.always.begin() + 0x80, plan.always.end(), [](bool b) { return b; });
+  for (std::size_t c = 0; c < (alwaysHigh_ ? 0x80u : 256u); ++c)
     if (plan.always[c]) always_.push_back(static_cast<std::uint8_t>(c));
 }
 
@@ -85,6 +109,11 @@ bool RawScan::NextRegexCandidate(std::uint64_t from, std::uint64_t to, std::uint
       if (stop <= base) break;
       const void* hit = std::memchr(buffer_ + base, b, std::min(first, stop) - base);
       if (hit) first = static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - buffer_);
+    }
+    if (alwaysHigh_ && std::min(first, stop) > base) {
+      const std::size_t span = std::min(first, stop) - base;
+      const std::size_t high = FirstHighByte(buffer_ + base, span);
+      if (high < span) first = base + high;
     }
     if (start_ + first < limit) {
       *at = start_ + first;

@@ -64,6 +64,7 @@ class RawScan {
   CandidateFinder finder_;
   std::shared_ptr<RawRegex> regex_;    // the plan's expression, if it has one
   std::vector<std::uint8_t> always_;   // and the bytes that make their line a candidate
+  bool alwaysHigh_ = false;            // every byte from 0x80 up does (always_ then holds none)
   std::uint8_t* buffer_;  // the reader's
   std::uint64_t start_ = 0, end_ = 0;  // the window: file bytes [start_, end_) in buffer_
   bool atFileEnd_ = false;             // end_ is the end of the file

@@ -293,9 +293,11 @@ TEST_F(RawCandidatesTest, ExpressionsWithoutARequiredStringGiveTheSameHits) {
   std::mt19937 rng(20261217);
   int compared = 0, withHits = 0, raw = 0, ascii = 0;
   for (const FileCase& f : kFiles) {
-    for (std::size_t parser : {kText, kBinary, kChat}) {
+    for (std::size_t parser : {kText, kBinary, kChat, kUtf8}) {
       const std::string content = f.make(rng);
       const std::string path = dir.Write(std::string(f.name) + "-x" + std::to_string(parser), content);
+      // Under the UTF-8 parser the expression is typed as UTF-8, as in the first test.
+      const bool utf8 = parser == kUtf8;
       Db d = OpenDb(path, parser, f.maxLineLength, f.wordWrap, 1 + rng() % 8);
       d.db->SetAverageLineBytes(content.size() > 100000 ? 500.0 : 4e6);
       for (int k = 0; k < (content.size() > 100000 ? 6 : 16); ++k) {
@@ -315,8 +317,8 @@ TEST_F(RawCandidatesTest, ExpressionsWithoutARequiredStringGiveTheSameHits) {
         const bool asciiOnly = std::all_of(pattern.begin(), pattern.end(), [](char c) { return (c & 0x80) == 0; });
         ascii += asciiOnly;
         if (m.Compile(wide.c_str())) raw += PlanFor(m, d.db->GetParser()).regex != nullptr;
-        const Trail plain = Follow(d, pattern, kSearchRegex, caseSensitive, false, perJob);
-        const Trail fast = Follow(d, pattern, kSearchRegex, caseSensitive, true, perJob);
+        const Trail plain = Follow(d, pattern, kSearchRegex, caseSensitive, false, perJob, utf8);
+        const Trail fast = Follow(d, pattern, kSearchRegex, caseSensitive, true, perJob, utf8);
         ASSERT_EQ(fast.lines, plain.lines);
         ASSERT_TRUE(fast == plain) << "highlights, next search lines or statuses differ";
         withHits += !plain.lines.empty();
@@ -510,6 +512,28 @@ TEST_F(RawCandidatesTest, AnotherFileUnderTheViewedFilesNameIsNotRead) {
   const Trail raw = Follow(d, "NEEDLE", kSearchLiteral, true, true, 16);
   ASSERT_FALSE(raw.lines.empty());
   EXPECT_EQ(raw.lines[0], 250u);
+}
+
+// Under the UTF-8 parser an expression written in ASCII runs over the raw bytes too; a line
+// with a character past ASCII stays a candidate, since one character there is several bytes.
+TEST_F(RawCandidatesTest, Utf8LinesWithCharactersPastAsciiStayCandidates) {
+  const std::string content = "plain line\ncaf\xC3\xA9x here\nna\xC3\xAFve\na\xC3\xB1" "b \xE6\x97\xA5\nlast\n";
+  Db d = OpenDb(dir.Write("utf8-raw", content), kUtf8, 32766, false, 8);
+  d.db->SetAverageLineBytes(4e6);  // as above: runs of a few lines
+  // Classes, not letters: a required string would send the search through the needles.
+  // \S touches no blank: for it only the bytes past ASCII make the line a candidate.
+  for (const char* pattern : {"[c][a][f].[x]", "[a].[b]", "[n][a][^x][v][e]", "(?i)[C][A][F].[X]", "[c][a][f]\\S[x]",
+                              "[n][a]\\S[v]"}) {
+    SCOPED_TRACE(pattern);
+    CSearchRegex m(true);
+    const std::string source(pattern);
+    ASSERT_TRUE(m.Compile(std::u16string(source.begin(), source.end()).c_str()));
+    EXPECT_NE(PlanFor(m, d.db->GetParser()).regex, nullptr);  // the raw reading is used
+    const Trail plain = Follow(d, pattern, kSearchRegex, true, false, 3, true);
+    const Trail fast = Follow(d, pattern, kSearchRegex, true, true, 3, true);
+    ASSERT_EQ(plain.lines.size(), 2u) << pattern;  // down and up
+    ASSERT_TRUE(fast == plain);
+  }
 }
 
 // Every vector unit finds the first candidate a byte-by-byte reading finds: needles with and
