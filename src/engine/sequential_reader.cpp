@@ -43,12 +43,8 @@ std::uint8_t* RunBufferPool::Take(std::uint32_t size, std::uint32_t* capacity) {
 
 platform::ReadOnlyFile* ReaderFiles::Get(const std::string& fileName, const platform::OpenFlags& flags,
                                          std::uint32_t* osError) {
-  for (const auto& file : open_) {
-    const platform::OpenFlags& had = file->Flags();
-    if (had.sequential == flags.sequential && had.noBuffering == flags.noBuffering &&
-        had.overlapped == flags.overlapped)
-      return file.get();
-  }
+  for (const auto& file : open_)
+    if (file->Flags() == flags) return file.get();
   auto file = std::make_unique<platform::ReadOnlyFile>();
   if (!file->Open(fileName, flags, osError)) return nullptr;
   open_.push_back(std::move(file));

@@ -10,8 +10,9 @@
 // Threads: one thread creates an object, calls Next and destroys it (asynchronous completions
 // are delivered to the starting thread). A cached open with runs in flight reads on a thread of
 // its own, started by the first Next; it and the caller hand runs over under mutex_. The object
-// owns its file handle (or borrows it from a ReaderFiles) and takes no lock of anyone else's. The destructor waits for the reads
-// in flight (at most runsInFlight runs) and ends the read-ahead thread.
+// owns its file handle (or borrows it from a ReaderFiles) and takes no lock of anyone else's.
+// The destructor waits for the reads in flight (at most runsInFlight runs) and ends the
+// read-ahead thread.
 //
 // End of the range: Next returns false with kEnd once every byte of [begin, end) was handed
 // out. A file that ends before `end` (it shrank meanwhile) hands out every byte that is still

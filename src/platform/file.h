@@ -20,6 +20,8 @@ struct OpenFlags {
   bool noBuffering = false;  // bypass the system file cache where the file system allows it
   bool overlapped = false;   // the handle is used for asynchronous reads (StartAsyncRead)
 
+  bool operator==(const OpenFlags&) const = default;
+
   static OpenFlags FromAttributes(std::uint32_t attributes) {
     return {(attributes & kFlagSequentialScan) != 0, (attributes & kFlagNoBuffering) != 0,
             (attributes & kFlagOverlapped) != 0};
