@@ -66,6 +66,28 @@ inline std::uint64_t TextControlCandidates(const std::uint8_t* p) {
 #endif
 }
 
+// The line feeds and the tabs of the 64 bytes at p, as two bit masks.
+struct LineFeedsAndTabs {
+  std::uint64_t lineFeeds = 0;
+  std::uint64_t tabs = 0;
+};
+
+inline LineFeedsAndTabs LineFeedAndTabMasks(const std::uint8_t* p) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8(10);
+  const __m128i tab = _mm_set1_epi8(9);
+  LineFeedsAndTabs masks;
+  for (int i = 0; i < 64; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    masks.lineFeeds |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << i;
+    masks.tabs |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)))) << i;
+  }
+  return masks;
+#else
+  return {ByteMaskPortable<10>(p), ByteMaskPortable<9>(p)};
+#endif
+}
+
 // The same for word breaks (control bytes and the space): with SSE2 every byte up to 32.
 inline std::uint64_t WordBreakCandidates(const std::uint8_t* p) {
 #if defined(__SSE2__)

@@ -1,5 +1,7 @@
 #include "engine/text_parser.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/byte_scan.h"
@@ -24,10 +26,24 @@ __attribute__((target("avx2"))) inline std::uint64_t TextControlCandidatesWide(c
   return low | static_cast<std::uint64_t>(high) << 32;
 }
 
+// Bit i set when byte i of the 64 bytes in low and high is `byte`.
+__attribute__((target("avx2"))) inline std::uint64_t EqualMaskWide(__m256i low, __m256i high, __m256i byte) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte))) |
+         static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte))))
+             << 32;
+}
+
+// LineFeedAndTabMasks with 32-byte registers.
+__attribute__((target("avx2"))) inline LineFeedsAndTabs LineFeedAndTabMasksWide(const std::uint8_t* p) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+  return {EqualMaskWide(a, b, _mm256_set1_epi8(10)), EqualMaskWide(a, b, _mm256_set1_epi8(9))};
+}
+
 bool HasWideVectors() {
   static const bool has = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
   }();
   return has;
 }
@@ -126,67 +142,125 @@ std::size_t TextParser::CodeLines(const std::uint8_t* data, std::size_t count, L
 #if defined(ORVANE_TEXT_AVX2)
   if (HasWideVectors()) return CodeLinesWide(data, count, out, widest);
 #endif
-  return CodeLinesWith<TextControlCandidates>(data, count, out, widest);
+  return CodeLinesWith<LineFeedAndTabMasks, TextControlCandidates>(data, count, out, widest);
 }
 
 // A line's cells are its bytes, plus what its tabs add, less its NUL and CR bytes (which make no
 // character); the usual line has fewer cells than the maximum before its line feed, so no
 // display line ends inside it. Its word is its byte length; its length, for the widest line, its
 // cells and the line feed. Whole 64-byte blocks only: the bytes after the last go to the parse,
-// and so does a line that already has the maximum cells at a block's start, one that is too long
-// for a single word, and a block of nothing but NUL and CR (which the parse skips by blocks).
+// and so does a line that has the maximum cells or more, one that is too long for a single
+// word, and a block of nothing but NUL and CR (which the parse skips by blocks).
+//
+// Only the line feeds and the tabs matter on the way: a stretch of blocks is gone through once
+// for where its line feeds fall and how many tabs came before each (no branch per line feed,
+// which would be mispredicted about every other block), then its lines are coded from those
+// with one predictable test each: a tab adds at most tab size - 1 cells, so a line whose bytes
+// with that much for each tab stay under both the maximum and the widest line so far needs no
+// more. Only the others (a line that may be the widest or too long) are measured, from their
+// control bytes.
+namespace {
+// The cells of the line [line, p) (no line feed in it), from its control bytes: its bytes, plus
+// what its tabs add, less its NUL and CR bytes. Its bytes lie in whole 64-byte blocks from data.
 template <std::uint64_t (*Candidates)(const std::uint8_t*)>
-std::size_t TextParser::CodeLinesWith(const std::uint8_t* data, std::size_t count, LineCode& out,
-                                      std::uint32_t* widest) {
-  if (count < 64) return 0;
-  const auto most = static_cast<std::uintptr_t>(MaxLineLength());
-  const std::uintptr_t tab = TabSize();
-  // The column within its tab stop: with a mask for the usual sizes (a division takes tens of
-  // cycles).
+std::size_t LineCells(const std::uint8_t* data, const std::uint8_t* line, const std::uint8_t* p, std::size_t tab) {
   const bool tabPowerOfTwo = (tab & (tab - 1)) == 0;
-  // Addresses as integers: where the line being coded begins, and where it would reach the
-  // maximum cells (its beginning plus the maximum, less what its tabs added, plus its NULs and
-  // CRs): a byte at `full` or past it has a cell index of `most` or more. (Should `full` wrap
-  // past the top of the address space, every line looks full and goes to the parse.)
-  auto address = [](const std::uint8_t* q) { return reinterpret_cast<std::uintptr_t>(q); };
-  const std::uint8_t* line = data;
-  std::uintptr_t full = address(data) + most;
-  std::uint32_t wide = *widest;
-  // At most one word per line feed.
-  LineCode::Word* w = out.ExtendWords(count);
-  const std::uint8_t* const last = data + (count - 64);
-  for (const std::uint8_t* block = data; block <= last && address(block) < full; block += 64) {
-    std::uint64_t mask = Candidates(block);
-    const std::uint64_t all = mask;
-    while (mask != 0) {
-      const std::uint8_t* p = block + __builtin_ctzll(mask);
-      mask &= mask - 1;
-      switch (*p) {
-        case 10: {
-          const auto bytes = static_cast<std::uintptr_t>(p - line) + 1;
-          if (address(p) >= full || bytes >= LineCode::kLongLine) goto stop;
-          *w++ = static_cast<LineCode::Word>(bytes << 1);
-          // Its cells, p - full + most, and the line feed.
-          wide = std::max(wide, static_cast<std::uint32_t>(address(p) + most + 1 - full));
-          line = p + 1;
-          full = address(line) + most;
-          break;
-        }
-        case 9:
-        {
-          const std::uintptr_t column = address(p) + most - full;
-          full -= tab - 1 - (tabPowerOfTwo ? column & (tab - 1) : column % tab);
+  // Cells added (tabs) and taken (NUL, CR) so far: the cell of a byte at q is q - line + extra.
+  std::size_t extra = 0;
+  const auto from = static_cast<std::size_t>(line - data), to = static_cast<std::size_t>(p - data);
+  for (std::size_t at = from / 64 * 64; at < to; at += 64) {
+    std::uint64_t mask = Candidates(data + at);
+    if (at < from) mask &= ~std::uint64_t{0} << (from - at);
+    if (to - at < 64) mask &= (std::uint64_t{1} << (to - at)) - 1;
+    for (; mask != 0; mask &= mask - 1) {
+      const std::size_t i = at + static_cast<std::size_t>(std::countr_zero(mask));
+      switch (data[i]) {
+        case 9: {
+          const std::size_t column = i - from + extra;
+          extra += tab - 1 - (tabPowerOfTwo ? column & (tab - 1) : column % tab);
           break;
         }
         case 0:
         case 13:
-          if (all == ~std::uint64_t{0} && p == block && OnlyNulOrCr(block)) goto stop;
-          ++full;
+          --extra;
           break;
         default:  // another byte below 14: a character like any other
           break;
       }
     }
+  }
+  return to - from + extra;
+}
+}  // namespace
+
+template <LineFeedsAndTabs (*Masks)(const std::uint8_t*), std::uint64_t (*Candidates)(const std::uint8_t*)>
+std::size_t TextParser::CodeLinesWith(const std::uint8_t* data, std::size_t count, LineCode& out,
+                                      std::uint32_t* widest) {
+  if (count < 64) return 0;
+  const std::size_t most = MaxLineLength();
+  const std::size_t tab = TabSize();
+  // Blocks gone through before their lines are coded, and where the line feeds of those fell.
+  constexpr std::size_t kStretchBytes = 4096;
+  struct LineEnd {
+    std::uint32_t at;    // the line feed's offset in the stretch
+    std::uint32_t tabs;  // tabs counted before it since the call began
+  };
+  // A line feed per slot, at most 64 per block; a block's first slot is written whether the
+  // block has a line feed or not.
+  LineEnd ends[kStretchBytes + 1];
+  const std::uint8_t* line = data;
+  std::uint32_t lineTabs = 0, tabs = 0;
+  std::uint32_t wide = *widest;
+  // At most one word per line feed.
+  LineCode::Word* w = out.ExtendWords(count);
+  const std::size_t blocks = count / 64;
+  for (std::size_t first = 0; first < blocks; first += kStretchBytes / 64) {
+    const std::uint8_t* const stretch = data + first * 64;
+    const std::size_t stretchBlocks = std::min(blocks - first, kStretchBytes / 64);
+    LineEnd* e = ends;
+    bool zeros = false;
+    for (std::size_t b = 0; b < stretchBlocks; ++b) {
+      const std::uint8_t* const block = stretch + b * 64;
+      std::uint64_t head;
+      std::memcpy(&head, block, sizeof head);
+      // Text bytes from the space up have a bit outside 0x0D; a block of NUL and CR has none.
+      if ((head & ~std::uint64_t{0x0D0D0D0D0D0D0D0D}) == 0 && OnlyNulOrCr(block)) {
+        zeros = true;
+        break;
+      }
+      const LineFeedsAndTabs masks = Masks(block);
+      std::uint64_t lf = masks.lineFeeds;
+      const auto at = static_cast<std::uint32_t>(b * 64);
+      const auto n = std::popcount(lf);
+      // Bit 63 stands in for a missing line feed: the slot is written and not kept.
+      auto put = [&](LineEnd* slot) {
+        const int i = std::countr_zero(lf | std::uint64_t{1} << 63);
+        *slot = {at + static_cast<std::uint32_t>(i),
+                 tabs + static_cast<std::uint32_t>(std::popcount(masks.tabs & ((std::uint64_t{1} << i) - 1)))};
+        lf &= lf - 1;
+      };
+      put(e);
+      for (LineEnd* slot = e + 1; lf != 0; ++slot) put(slot);
+      e += n;
+      tabs += static_cast<std::uint32_t>(std::popcount(masks.tabs));
+    }
+    for (const LineEnd* end = ends; end != e; ++end) {
+      const std::uint8_t* const p = stretch + end->at;
+      const auto bytes = static_cast<std::size_t>(p - line) + 1;
+      // Cells before the line feed at most.
+      const std::size_t bound = bytes - 1 + (end->tabs - lineTabs) * (tab - 1);
+      if (bound >= most || bound >= wide || bytes >= LineCode::kLongLine) [[unlikely]] {
+        if (bytes >= LineCode::kLongLine) goto stop;
+        const std::size_t cells = LineCells<Candidates>(data, line, p, tab);
+        if (cells >= most) goto stop;
+        wide = std::max(wide, static_cast<std::uint32_t>(cells + 1));
+      }
+      *w++ = static_cast<LineCode::Word>(bytes << 1);
+      line = p + 1;
+      lineTabs = end->tabs;
+    }
+    // A line this long gets no word: its bytes go to the parse.
+    if (zeros || static_cast<std::size_t>(stretch + stretchBlocks * 64 - line) >= LineCode::kLongLine) break;
   }
 stop:
   out.End(w);
@@ -196,15 +270,15 @@ stop:
 }
 
 #if defined(ORVANE_TEXT_AVX2)
-__attribute__((target("avx2"), flatten)) std::size_t TextParser::CodeLinesWide(const std::uint8_t* data,
+__attribute__((target("avx2,popcnt"), flatten)) std::size_t TextParser::CodeLinesWide(const std::uint8_t* data,
                                                                               std::size_t count, LineCode& out,
                                                                               std::uint32_t* widest) {
-  return CodeLinesWith<TextControlCandidatesWide>(data, count, out, widest);
+  return CodeLinesWith<LineFeedAndTabMasksWide, TextControlCandidatesWide>(data, count, out, widest);
 }
 #else
 std::size_t TextParser::CodeLinesWide(const std::uint8_t* data, std::size_t count, LineCode& out,
                                       std::uint32_t* widest) {
-  return CodeLinesWith<TextControlCandidates>(data, count, out, widest);
+  return CodeLinesWith<LineFeedAndTabMasks, TextControlCandidates>(data, count, out, widest);
 }
 #endif
 

@@ -1,6 +1,7 @@
 // The parser for plain 8-bit text: every byte is one character (its value), tabs are expanded,
 // carriage returns and NUL bytes produce nothing (they are counted with the next character).
 #pragma once
+#include "engine/byte_scan.h"
 #include "engine/line_parser.h"
 
 namespace orvane::engine {
@@ -32,7 +33,7 @@ class TextParser final : public LineParser {
   // From a line start: the whole usual lines at the front of data into `out`; the bytes they
   // cover.
   std::size_t CodeLines(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest);
-  template <std::uint64_t (*Candidates)(const std::uint8_t*)>
+  template <LineFeedsAndTabs (*Masks)(const std::uint8_t*), std::uint64_t (*Candidates)(const std::uint8_t*)>
   std::size_t CodeLinesWith(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest);
   std::size_t CodeLinesWide(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest);
   void StoreLines(const std::uint8_t* data, std::size_t count);
