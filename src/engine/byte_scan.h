@@ -66,10 +66,11 @@ inline std::uint64_t TextControlCandidates(const std::uint8_t* p) {
 #endif
 }
 
-// The line feeds and the tabs of the 64 bytes at p, as two bit masks.
+// The line feeds and the tabs of the 64 bytes at p, as two bit masks, and whether they hold a NUL.
 struct LineFeedsAndTabs {
   std::uint64_t lineFeeds = 0;
   std::uint64_t tabs = 0;
+  bool nul = false;
 };
 
 inline LineFeedsAndTabs LineFeedAndTabMasks(const std::uint8_t* p) {
@@ -77,14 +78,17 @@ inline LineFeedsAndTabs LineFeedAndTabMasks(const std::uint8_t* p) {
   const __m128i lf = _mm_set1_epi8(10);
   const __m128i tab = _mm_set1_epi8(9);
   LineFeedsAndTabs masks;
+  __m128i least = _mm_set1_epi8(-1);
   for (int i = 0; i < 64; i += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     masks.lineFeeds |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << i;
     masks.tabs |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, tab)))) << i;
+    least = _mm_min_epu8(least, v);
   }
+  masks.nul = _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
   return masks;
 #else
-  return {ByteMaskPortable<10>(p), ByteMaskPortable<9>(p)};
+  return {ByteMaskPortable<10>(p), ByteMaskPortable<9>(p), ByteMaskPortable<0>(p) != 0};
 #endif
 }
 

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -169,6 +170,28 @@ class LineParser {
 
  protected:
   bool WordPending() const { return wordLength_ > 0; }
+
+  // PutBytesCoded for a kind that codes the usual lines itself: code(data, count) codes whole
+  // lines from the front of data straight into `out` where it can (the bytes it covered; 0 when
+  // it cannot start here), the line it stopped at (or the rest of a line begun before) goes to
+  // count(data, n) up to its line feed, and so on.
+  template <typename Code, typename Count>
+  void PutBytesCodedBy(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest, Code code,
+                       Count countLine) {
+    DrainCoded(out, widest);
+    while (count > 0) {
+      const std::size_t coded = code(data, count);
+      data += coded;
+      count -= coded;
+      if (count == 0) break;
+      const void* lf = std::memchr(data, 10, count);
+      const std::size_t n = lf ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(lf) - data) + 1 : count;
+      countLine(data, n);
+      DrainCoded(out, widest);
+      data += n;
+      count -= n;
+    }
+  }
 
   // Clears the kind-specific decoding state (Reset calls it).
   virtual void ResetDecoder() {}

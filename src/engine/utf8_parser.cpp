@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/byte_scan.h"
+#include "engine/line_coding.h"
 #include "engine/unicode_width.h"
 
 namespace orvane::engine {
@@ -561,6 +562,63 @@ void Utf8Parser::CountLines(const std::uint8_t* data, std::size_t count) {
         stop, [this](const std::uint8_t* block) { NoCharacterBlock(block); });
     p = until;
   }
+}
+
+void Utf8Parser::PutBytesCoded(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest) {
+  if (!IsCounting() || WordWrap()) return LineParser::PutBytesCoded(data, count, out, widest);
+  PutBytesCodedBy(
+      data, count, out, widest,
+      [&](const std::uint8_t* p, std::size_t n) {
+        return Neutral() && AtPlainLineStart() ? CodeLines(p, n, out, widest) : 0;
+      },
+      [&](const std::uint8_t* p, std::size_t n) { CountLines(p, n); });
+}
+
+std::size_t Utf8Parser::CodeLines(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest) {
+#if defined(ORVANE_LINE_CODING_AVX2)
+  if (HasWideLineMasks()) return CodeLinesWide(data, count, out, widest);
+#endif
+  return CodeLinesWith<LineFeedAndTabMasks>(data, count, out, widest);
+}
+
+// A byte takes at most one cell (a character of two or more bytes at most two), a tab at most
+// the tab size: the bound line_coding.h relies on.
+template <LineFeedsAndTabs (*Masks)(const std::uint8_t*)>
+std::size_t Utf8Parser::CodeLinesWith(const std::uint8_t* data, std::size_t count, LineCode& out,
+                                      std::uint32_t* widest) {
+  const std::uint8_t* const end = data + count;
+  const std::size_t coded = CodeUsualLines<Masks, true>(
+      data, count, MaxLineLength(), TabSize(), out, widest,
+      [&](const std::uint8_t* line, const std::uint8_t* p, LineCode::Word*& w, std::uint32_t& wide) {
+        return CountOneLine(data, line, p, end, out, w, &wide);
+      });
+  if (coded != 0) PlainLinesCounted();
+  return coded;
+}
+
+#if defined(ORVANE_LINE_CODING_AVX2)
+// flatten inlines the coding loop and its masks here; the line counted whole stays a call.
+__attribute__((target("avx2,popcnt"), flatten)) std::size_t Utf8Parser::CodeLinesWide(const std::uint8_t* data,
+                                                                             std::size_t count, LineCode& out,
+                                                                             std::uint32_t* widest) {
+  return CodeLinesWith<LineFeedAndTabMasksWide>(data, count, out, widest);
+}
+#else
+std::size_t Utf8Parser::CodeLinesWide(const std::uint8_t* data, std::size_t count, LineCode& out,
+                                      std::uint32_t* widest) {
+  return CodeLinesWith<LineFeedAndTabMasks>(data, count, out, widest);
+}
+#endif
+
+__attribute__((noinline)) bool Utf8Parser::CountOneLine(const std::uint8_t* data, const std::uint8_t* line, const std::uint8_t* p,
+                              const std::uint8_t* end, LineCode& out, LineCode::Word*& w, std::uint32_t* wide) {
+  out.End(w);
+  // The state the coded lines' last line feed left.
+  if (line != data) PlainLinesCounted();
+  if (CountWholeLines(line, p + 1) != p + 1) return false;
+  DrainCoded(out, wide);
+  w = out.ExtendWords(static_cast<std::size_t>(end - (p + 1)));
+  return true;
 }
 
 }  // namespace orvane::engine

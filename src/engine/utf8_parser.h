@@ -20,6 +20,8 @@
 #pragma once
 #include <array>
 
+#include "engine/byte_scan.h"
+#include "engine/line_code.h"
 #include "engine/line_parser.h"
 
 namespace orvane::engine {
@@ -37,6 +39,11 @@ class Utf8Parser final : public LineParser {
   // Runs of printable ASCII between the bytes that matter (controls, ESC, bytes above 0x7F)
   // are counted or stored in bulk, as the text parser does.
   void PutBytes(const std::uint8_t* data, std::size_t count) override;
+  // Counting mode without word wrap: the usual line (ended by its line feed, shorter than the
+  // maximum length, no NUL byte) goes straight into `out` from where its line feed falls; a
+  // line that may be the widest is counted by CountWholeLines, the first line that is not usual
+  // (and the rest of a line begun before) by CountLines.
+  void PutBytesCoded(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest) override;
   bool CarriesState() const override { return true; }
   // A line feed ends every escape and cut sequence and resets the colours: without word wrap
   // nothing else crosses it.
@@ -124,6 +131,17 @@ class Utf8Parser final : public LineParser {
   // first line it cannot count that way (end when none): one that reaches that length, holds
   // a NUL byte (zero-filled regions are skipped in blocks elsewhere) or is cut by end.
   const std::uint8_t* CountWholeLines(const std::uint8_t* p, const std::uint8_t* end);
+  // From a line start with the decoder neutral: the whole usual lines at the front of data into
+  // `out`; the bytes they cover (line_coding.h). CodeLinesWide: with 32-byte vectors.
+  std::size_t CodeLines(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest);
+  template <LineFeedsAndTabs (*Masks)(const std::uint8_t*)>
+  std::size_t CodeLinesWith(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest);
+  std::size_t CodeLinesWide(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest);
+  // The line [line, p] (p its line feed) that may be the widest, after the lines coded from
+  // `data` on, counted by CountWholeLines into `out` at w (w then where the next word goes,
+  // with room up to end). False, with nothing counted, when it is not a usual line.
+  bool CountOneLine(const std::uint8_t* data, const std::uint8_t* line, const std::uint8_t* p,
+                    const std::uint8_t* end, LineCode& out, LineCode::Word*& w, std::uint32_t* wide);
   // After an ESC at p - 1: the first byte that is not part of the escape (handled as usual
   // then), null when the data ends inside it.
   static const std::uint8_t* SkipEscape(const std::uint8_t* p, const std::uint8_t* end);
