@@ -115,6 +115,7 @@ int ParseMode(const Args& args) {
 
   double best = 1e300, bestCpu = 1e300;
   std::uint64_t lines = 0, covered = 0;
+  std::uint32_t widest = 0;  // coded: the widest line's length
   for (int run = 0; run < repeat; ++run) {
     parser->SetCounting(!storing);
     parser->Reset(0);
@@ -122,7 +123,7 @@ int ParseMode(const Args& args) {
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpuStart = std::clock();
     LineCode code;
-    std::uint32_t widest = 0;
+    widest = 0;
     auto readBack = [&] {
       for (const LineCode::Word* p = code.begin(); p < code.end(); ++lines) {
         bool continued = false;
@@ -168,6 +169,7 @@ int ParseMode(const Args& args) {
   Report("mode", std::string(storing ? "storing" : coded ? "coded" : "counting"));
   Report("bytes", static_cast<std::uint64_t>(data.size()));
   Report("lines", lines);
+  if (coded) Report("widest", static_cast<std::uint64_t>(widest));
   Report("seconds", best);
   Report("gb_per_s", static_cast<double>(data.size()) / best / 1e9);
   // Processor time of the feeding loop: on a busy machine a steadier figure than the wall clock.
