@@ -1,5 +1,9 @@
 #include "search/raw_regex.h"
 
+#include <optional>
+
+#include "search/leading_bytes.h"
+
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
@@ -8,9 +12,14 @@ namespace orvane::search {
 struct RawRegex::Code {
   pcre2_code* code = nullptr;
   pcre2_match_data* match = nullptr;
+  // Where the matcher's own search for a start would go byte by byte: the places the first two
+  // bytes of a match can stand, and the expression anchored there.
+  std::optional<LeadingPairFinder> pairs;
+  pcre2_code* anchored = nullptr;
   ~Code() {
     if (match) pcre2_match_data_free(match);
     if (code) pcre2_code_free(code);
+    if (anchored) pcre2_code_free(anchored);
   }
 };
 
@@ -110,12 +119,33 @@ std::unique_ptr<RawRegex> RawRegex::Compile(const std::string& source, bool case
   if (pcre2_pattern_info(code->code, PCRE2_INFO_MINLENGTH, &shortest) != 0 || shortest == 0) return nullptr;
   // Without JIT in the build (or for this expression) the interpreter runs it.
   (void)pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);
+  // PCRE2's compiled search for a start takes one or two possible first bytes in vector steps,
+  // more byte by byte; a pair of sets that leaves few places is searched here instead.
+  if (const std::optional<LeadingSets> leading = LeadingBytes(source, caseless);
+      leading && (*leading)[0].count() > 2 && (*leading)[0].count() * (*leading)[1].count() <= 4096) {
+    code->anchored = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(),
+                                   options | PCRE2_ANCHORED, &error, &offset, nullptr);
+    if (code->anchored) {
+      (void)pcre2_jit_compile(code->anchored, PCRE2_JIT_COMPLETE);
+      code->pairs.emplace(*leading);
+    }
+  }
   code->match = pcre2_match_data_create(1, nullptr);
   if (!code->match) return nullptr;
   return std::unique_ptr<RawRegex>(new RawRegex(std::move(code), TouchesBlanks(source)));
 }
 
 std::size_t RawRegex::Find(const std::uint8_t* data, std::size_t n, std::size_t from) {
+  if (code_->pairs) {
+    // The first match begins at the first place where the expression anchored matches.
+    for (std::size_t at = from;; ++at) {
+      at = code_->pairs->Find(data, n, at);
+      if (at >= n) return n;
+      const int rc = pcre2_match(code_->anchored, data, n, at, 0, code_->match, nullptr);
+      if (rc >= 0) return static_cast<std::size_t>(pcre2_get_ovector_pointer(code_->match)[0]);
+      if (rc != PCRE2_ERROR_NOMATCH) return at;  // a limit reached: the caller tests the line
+    }
+  }
   const int rc = pcre2_match(code_->code, data, n, from, 0, code_->match, nullptr);
   if (rc == PCRE2_ERROR_NOMATCH) return n;
   if (rc < 0) return from;  // a limit reached: the caller tests the line

@@ -289,7 +289,9 @@ TEST_F(RawCandidatesTest, ExpressionsWithoutARequiredStringGiveTheSameHits) {
   static const char* const kForms[] = {"(?:%|%)", "(?:%|%)\\d", "(?:%|%).(?:%|%)", "(?:%|%)$", "(?:%|%)\\s",
                                        "\\s(?:%|%)", "(?:%|%)(?!%)", "(?:%|%){2}", "[^a](?:%|%)",
                                        "(?:%|%)[ \t]", "(?:%|%)\\n", "(?:%|%)\\r?$", "(?i)(?:%|%)x?",
-                                       "(?:%|%)\\W", "[0-9b](?:%|%)", "^(?:%|%)", "\\b(?:%|%)"};
+                                       "(?:%|%)\\W", "[0-9b](?:%|%)", "^(?:%|%)", "\\b(?:%|%)",
+                                       // The raw reading searches for where these may start.
+                                       "[a-z0-9][a-z0-9 ](?:%|%)", "[d-f][^a-c\\s](?:%|%)"};
   std::mt19937 rng(20261217);
   int compared = 0, withHits = 0, raw = 0, ascii = 0;
   for (const FileCase& f : kFiles) {
