@@ -174,7 +174,7 @@ class LineParser {
   // PutBytesCoded for a kind that codes the usual lines itself: code(data, count) codes whole
   // lines from the front of data straight into `out` where it can (the bytes it covered; 0 when
   // it cannot start here), the line it stopped at (or the rest of a line begun before) goes to
-  // count(data, n) up to its line feed, and so on.
+  // countLine(data, n) up to its line feed, and so on.
   template <typename Code, typename Count>
   void PutBytesCodedBy(const std::uint8_t* data, std::size_t count, LineCode& out, std::uint32_t* widest, Code code,
                        Count countLine) {

@@ -145,11 +145,11 @@ bool MayAlternate(const std::string& e) {
 
 }  // namespace
 
-std::optional<LeadingSets> LeadingBytes(const std::string& e, bool caseless) {
+std::optional<std::vector<ByteSet>> LeadingBytes(const std::string& e, bool caseless) {
   if (MayAlternate(e)) return std::nullopt;
   std::vector<ByteSet> at;  // the sets of the first bytes, in order
   std::size_t i = 0;
-  while (at.size() < 2 && i < e.size()) {
+  while (at.size() < kMostLeading && i < e.size()) {
     // One atom.
     ByteSet atom;
     const auto c = static_cast<unsigned char>(e[i]);
@@ -171,7 +171,9 @@ std::optional<LeadingSets> LeadingBytes(const std::string& e, bool caseless) {
     } else if (c == '.') {
       atom.set();
       ++i;
-    } else if (c >= 0x80 || std::string("()|*+?{}^$").find(static_cast<char>(c)) != std::string::npos) {
+    } else if (std::string("()^$}").find(static_cast<char>(c)) != std::string::npos) {
+      break;  // a group or an assertion: the reading ends before it
+    } else if (c >= 0x80 || std::string("|*+?{").find(static_cast<char>(c)) != std::string::npos) {
       return std::nullopt;
     } else {
       atom.set(c);
@@ -201,27 +203,36 @@ std::optional<LeadingSets> LeadingBytes(const std::string& e, bool caseless) {
         }
       }
       if (j == e.size() || !digits || least == 0) break;  // a literal brace is not read either
-      for (std::size_t k = 0; k < least && at.size() < 2; ++k) at.push_back(atom);
-      if (comma || least != 1) break;
+      for (std::size_t k = 0; k < least && at.size() < kMostLeading; ++k) at.push_back(atom);
+      if (comma) break;  // {n,} or {n,m}: the next byte may be another of these
       i = j + 1;
       continue;
     }
     at.push_back(atom);
   }
   if (at.size() < 2) return std::nullopt;
-  return LeadingSets{at[0], at[1]};
+  return at;
 }
 
-LeadingPairFinder::LeadingPairFinder(const LeadingSets& sets) : sets_(sets) {
+std::size_t RarestPair(const std::vector<ByteSet>& sets) {
+  std::size_t best = 0;
+  for (std::size_t k = 1; k + 1 < sets.size(); ++k)
+    if (sets[k].count() * sets[k + 1].count() < sets[best].count() * sets[best + 1].count()) best = k;
+  return best;
+}
+
+LeadingPairFinder::LeadingPairFinder(const ByteSet& first, const ByteSet& second, std::size_t offset)
+    : sets_{first, second}, offset_(offset) {
   for (int k = 0; k < 2; ++k) {
     for (unsigned b = 0; b < 256; ++b) {
-      if (!sets[k].test(b)) continue;
+      if (!sets_[k].test(b)) continue;
       auto& table = b < 0x80 ? low_[k] : high_[k];
       table[b & 15] = static_cast<std::uint8_t>(table[b & 15] | 1u << ((b >> 4) & 7));
     }
   }
 }
 
+// FindBytes and FindWide take the places of the pair itself: i, where i - offset_ is the start.
 std::size_t LeadingPairFinder::FindBytes(const std::uint8_t* data, std::size_t n, std::size_t from) const {
   for (std::size_t i = from; i + 1 < n; ++i)
     if (sets_[0].test(data[i]) && sets_[1].test(data[i + 1])) return i;
@@ -269,7 +280,8 @@ __attribute__((target("avx2"))) std::size_t LeadingPairFinder::FindWide(const st
 }
 
 std::size_t LeadingPairFinder::Find(const std::uint8_t* data, std::size_t n, std::size_t from) const {
-  return PairSearchHasAvx2() ? FindWide(data, n, from) : FindBytes(data, n, from);
+  const std::size_t at = PairSearchHasAvx2() ? FindWide(data, n, from + offset_) : FindBytes(data, n, from + offset_);
+  return at >= n ? n : at - offset_;
 }
 #else
 std::size_t LeadingPairFinder::FindWide(const std::uint8_t* data, std::size_t n, std::size_t from) const {
@@ -277,7 +289,8 @@ std::size_t LeadingPairFinder::FindWide(const std::uint8_t* data, std::size_t n,
 }
 
 std::size_t LeadingPairFinder::Find(const std::uint8_t* data, std::size_t n, std::size_t from) const {
-  return FindBytes(data, n, from);
+  const std::size_t at = FindBytes(data, n, from + offset_);
+  return at >= n ? n : at - offset_;
 }
 #endif
 

@@ -28,6 +28,10 @@ RawRegex::~RawRegex() = default;
 
 namespace {
 
+// The most byte pairs (of 65,536) a pair of sets may accept for the search of where a match may
+// start to run before the matcher's own.
+constexpr std::size_t kFewPlaces = 1024;
+
 // The end of the class that starts at e[i] == '[' (its closing ']'); npos when it has none.
 std::size_t ClassEnd(const std::string& e, std::size_t i) {
   std::size_t j = i + 1;
@@ -119,21 +123,27 @@ std::unique_ptr<RawRegex> RawRegex::Compile(const std::string& source, bool case
   if (pcre2_pattern_info(code->code, PCRE2_INFO_MINLENGTH, &shortest) != 0 || shortest == 0) return nullptr;
   // Without JIT in the build (or for this expression) the interpreter runs it.
   (void)pcre2_jit_compile(code->code, PCRE2_JIT_COMPLETE);
-  // PCRE2's compiled search for a start takes one or two possible first bytes in vector steps,
-  // more byte by byte; a pair of sets that leaves few places is searched here instead.
-  if (const std::optional<LeadingSets> leading = LeadingBytes(source, caseless);
-      leading && (*leading)[0].count() > 2 && (*leading)[0].count() * (*leading)[1].count() <= 4096) {
-    code->anchored = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(),
-                                   options | PCRE2_ANCHORED, &error, &offset, nullptr);
-    if (code->anchored) {
-      (void)pcre2_jit_compile(code->anchored, PCRE2_JIT_COMPLETE);
-      code->pairs.emplace(*leading);
+  // PCRE2's compiled search for a start takes one or two possible first bytes in vector steps
+  // and more byte by byte, and tries a match wherever it stops: a pair of neighbouring sets that
+  // leaves few places is searched here instead.
+  if (const std::optional<std::vector<ByteSet>> leading = LeadingBytes(source, caseless)) {
+    const std::size_t k = RarestPair(*leading);
+    const std::size_t places = (*leading)[k].count() * (*leading)[k + 1].count();
+    if (places <= kFewPlaces && (k > 0 || (*leading)[0].count() > 2)) {
+      code->anchored = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(source.data()), source.size(),
+                                     options | PCRE2_ANCHORED, &error, &offset, nullptr);
+      if (code->anchored) {
+        (void)pcre2_jit_compile(code->anchored, PCRE2_JIT_COMPLETE);
+        code->pairs.emplace((*leading)[k], (*leading)[k + 1], k);
+      }
     }
   }
   code->match = pcre2_match_data_create(1, nullptr);
   if (!code->match) return nullptr;
   return std::unique_ptr<RawRegex>(new RawRegex(std::move(code), TouchesBlanks(source)));
 }
+
+bool RawRegex::SearchesStarts() const { return code_->pairs.has_value(); }
 
 std::size_t RawRegex::Find(const std::uint8_t* data, std::size_t n, std::size_t from) {
   if (code_->pairs) {

@@ -34,26 +34,28 @@ ByteSet High() {
 }
 
 TEST(LeadingBytes, ReadsTheFirstTwoBytesOfPlainExpressions) {
+  using Sets = std::vector<ByteSet>;
   struct Case {
     const char* expression;
     bool caseless;
-    std::optional<LeadingSets> expected;
+    std::optional<Sets> expected;
   };
   const ByteSet digits = Set("0-9");
   const ByteSet letters = Set("a-zA-Z");
   const Case cases[] = {
-      {"[QR][0-9][0-9][YZ][XY]", true, LeadingSets{Set("QRqr"), digits}},
-      {"[QR][0-9]", false, LeadingSets{Set("QR"), digits}},
-      {"\\d\\d:\\d\\d", false, LeadingSets{digits, digits}},
-      {"[0-9]{2}x", false, LeadingSets{digits, digits}},
-      {"[ab]{2,}c", false, LeadingSets{Set("ab"), Set("ab")}},
-      {"a{1}b+", true, LeadingSets{Set("aA"), Set("bB")}},
+      {"[QR][0-9][0-9][YZ][XY]", true, Sets{Set("QRqr"), digits, digits, Set("YZyz"), Set("XYxy")}},
+      {"[QR][0-9]", false, Sets{Set("QR"), digits}},
+      {"\\d\\d:\\d\\d", false, Sets{digits, digits, Set(":"), digits, digits}},
+      {"[0-9]{2}x", false, Sets{digits, digits, Set("x")}},
+      {"[ab]{2,}c", false, Sets{Set("ab"), Set("ab")}},
+      {"a{1}b+c", true, Sets{Set("aA"), Set("bB")}},
+      {"abcdefghij", false, Sets{Set("a"), Set("b"), Set("c"), Set("d"), Set("e"), Set("f"), Set("g"), Set("h")}},
       {"a+b", false, std::nullopt},  // the second byte may be another a
-      {"[^a-z]x", true, LeadingSets{~letters, Set("xX")}},
-      {"[]a-]\\.", false, LeadingSets{Set("]a-"), Set(".")}},
-      {"\\w\\s", false, LeadingSets{Set("a-zA-Z0-9_") | High(), Set("\t\n\v\f\r ") | High()}},
-      {"\\D[\\dx-z]", false, LeadingSets{~digits, Set("0-9x-z")}},
-      {".\\t", false, LeadingSets{~ByteSet{}, Set("\t")}},
+      {"[^a-z]x(y)", true, Sets{~letters, Set("xX")}},
+      {"[]a-]\\.", false, Sets{Set("]a-"), Set(".")}},
+      {"\\w\\s", false, Sets{Set("a-zA-Z0-9_") | High(), Set("\t\n\v\f\r ") | High()}},
+      {"\\D[\\dx-z]", false, Sets{~digits, Set("0-9x-z")}},
+      {".\\t", false, Sets{~ByteSet{}, Set("\t")}},
       {"x(?:y|z)", false, std::nullopt},
       {"ab|cd", false, std::nullopt},
       {"(ab)c", false, std::nullopt},
@@ -69,33 +71,42 @@ TEST(LeadingBytes, ReadsTheFirstTwoBytesOfPlainExpressions) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expression);
-    const std::optional<LeadingSets> got = LeadingBytes(c.expression, c.caseless);
+    const std::optional<Sets> got = LeadingBytes(c.expression, c.caseless);
     ASSERT_EQ(got.has_value(), c.expected.has_value());
     if (got) {
-      EXPECT_EQ((*got)[0], (*c.expected)[0]);
-      EXPECT_EQ((*got)[1], (*c.expected)[1]);
+      ASSERT_EQ(got->size(), c.expected->size());
+      for (std::size_t k = 0; k < got->size(); ++k) EXPECT_EQ((*got)[k], (*c.expected)[k]) << "byte " << k;
     }
   }
 }
 
-// The vector search against a byte-by-byte one: random sets (sparse to dense, high bytes too),
-// random data of every length around the vector steps, every starting point.
+TEST(LeadingBytes, TheRarestPairOfNeighbours) {
+  const ByteSet letters = Set("a-zA-Z"), digits = Set("0-9");
+  EXPECT_EQ(RarestPair({letters, letters, Set("qQ"), digits}), 2u);
+  EXPECT_EQ(RarestPair({digits, digits, Set(":"), digits}), 1u);
+  EXPECT_EQ(RarestPair({Set("ab"), Set("c")}), 0u);
+}
+
+// The vector search against a byte-by-byte one: random sets (sparse to dense, high bytes too)
+// at random distances from the start, random data of every length around the vector steps,
+// every starting point.
 TEST(LeadingPairFinder, FindsWhatTheByteByByteSearchFinds) {
   std::mt19937 rng(1217);
   for (int round = 0; round < 300; ++round) {
-    LeadingSets sets;
+    ByteSet sets[2];
     for (ByteSet& s : sets) {
       const unsigned density = 1 + rng() % 40;
       for (unsigned b = 0; b < 256; ++b)
         if (rng() % 256 < density) s.set(b);
     }
-    const LeadingPairFinder finder(sets);
+    const std::size_t offset = rng() % 4;
+    const LeadingPairFinder finder(sets[0], sets[1], offset);
     std::vector<std::uint8_t> data(rng() % 150);
     for (auto& b : data) b = static_cast<std::uint8_t>(rng());
     for (std::size_t from = 0; from <= data.size(); ++from) {
       std::size_t expected = data.size();
-      for (std::size_t i = from; i + 1 < data.size(); ++i) {
-        if (sets[0].test(data[i]) && sets[1].test(data[i + 1])) {
+      for (std::size_t i = from; i + offset + 1 < data.size(); ++i) {
+        if (sets[0].test(data[i + offset]) && sets[1].test(data[i + offset + 1])) {
           expected = i;
           break;
         }
@@ -110,7 +121,7 @@ TEST(LeadingPairFinder, FindsWhatTheByteByByteSearchFinds) {
 // bytes the expressions name (and a few others), in both case modes.
 TEST(LeadingPairFinder, GivesTheRawReadingTheFirstMatchThePlainSearchGives) {
   static const char* const kExpressions[] = {"[QR][0-9][0-9][YZ][XY]", "\\d\\d:\\d", "[a-c][^a\\n]b",
-                                             "[xyz]{2}", "[0-9a-f]\\.[0-9]+", "[QR]q?r"};
+                                             "[xyz]{2}", "[0-9a-f]\\.[0-9]+", "[QR]q?r", "[a-z][a-z]Q[0-9]"};
   const std::string alphabet = "QRqr0123:YZXYxyzabc.\n \xE9";
   std::mt19937 rng(20261217);
   int searched = 0;

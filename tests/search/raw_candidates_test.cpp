@@ -291,7 +291,7 @@ TEST_F(RawCandidatesTest, ExpressionsWithoutARequiredStringGiveTheSameHits) {
                                        "(?:%|%)[ \t]", "(?:%|%)\\n", "(?:%|%)\\r?$", "(?i)(?:%|%)x?",
                                        "(?:%|%)\\W", "[0-9b](?:%|%)", "^(?:%|%)", "\\b(?:%|%)",
                                        // The raw reading searches for where these may start.
-                                       "[a-z0-9][a-z0-9 ](?:%|%)", "[d-f][^a-c\\s](?:%|%)"};
+                                       "[a-f0-9][0-9 ](?:%|%)", "[d-f][^a-c\\s](?:%|%)"};
   std::mt19937 rng(20261217);
   int compared = 0, withHits = 0, raw = 0, ascii = 0;
   for (const FileCase& f : kFiles) {
@@ -588,9 +588,11 @@ TEST_F(RawCandidatesTest, VectorUnitsFindWhatAPlainReadingFinds) {
   }
 }
 
-// Case folding: for every byte of a one-byte pattern, every byte the matcher takes for it in a
-// case-insensitive search is one its needle accepts (the literal and the Boolean matchers fold
-// through the case table, the regular expression through its own, narrower one).
+// Case folding: for every byte of a pattern of that byte (twice for the regular expression,
+// whose one-character strings leave the needles to the expression itself), every byte the
+// matcher takes for it in a case-insensitive search is one its needle accepts (the literal and
+// the Boolean matchers fold through the case table, the regular expression through its own,
+// narrower one).
 TEST_F(RawCandidatesTest, EveryByteAMatcherFoldsTogetherIsInTheNeedle) {
   const auto parser = engine::ParserRegistry::Create(kBinary, {});
   for (int b = 1; b < 256; ++b) {
@@ -598,21 +600,23 @@ TEST_F(RawCandidatesTest, EveryByteAMatcherFoldsTogetherIsInTheNeedle) {
     std::u16string literal(1, static_cast<char16_t>(b)), expression = literal;
     if (!(b >= '0' && b <= '9') && !(b >= 'a' && b <= 'z') && !(b >= 'A' && b <= 'Z') && b < 128)
       expression = u"\\" + literal;
+    expression += expression;
     CSearchLiteral lit(false);
     CSearchRegex re(false);
     ASSERT_TRUE(lit.Compile(literal.c_str()));
     ASSERT_TRUE(re.Compile(expression.c_str())) << b;
     for (SearchMatcher* m : {static_cast<SearchMatcher*>(&lit), static_cast<SearchMatcher*>(&re)}) {
+      const std::size_t length = m == &re ? 2 : 1;
       const CandidatePlan plan = PlanFor(*m, *parser);
       if (!plan.usable || plan.regex) {  // no needle: the expression itself, or the plain path
         EXPECT_TRUE(b == 10 || b == 13 || b == 32) << b;  // only bytes a binary file changes
         continue;
       }
       ASSERT_EQ(plan.needles.size(), 1u);
-      ASSERT_EQ(plan.needles[0].size(), 1u);
+      ASSERT_EQ(plan.needles[0].size(), length);
       for (int x = 0; x < 256; ++x) {
-        const std::u16string text(1, static_cast<char16_t>(x));
-        if (m->Match(text.c_str(), 1, nullptr)) {
+        const std::u16string text(length, static_cast<char16_t>(x));
+        if (m->Match(text.c_str(), static_cast<int>(length), nullptr)) {
           EXPECT_TRUE(plan.needles[0][0].Accepts(static_cast<std::uint8_t>(x))) << b << " folds with " << x;
         }
       }
