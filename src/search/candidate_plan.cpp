@@ -380,15 +380,14 @@ CandidatePlan PlanFor(const SearchMatcher& matcher, const ParserBytes& bytes) {
   // U+017F and U+212A, do not compile for bytes.)
   const bool asciiSource =
       regex && std::all_of(regex->Source().begin(), regex->Source().end(), [](char c) { return (c & 0x80) == 0; });
-  // A required string of one character (a common letter, in either case) may leave nearly every
-  // line a candidate: an expression that finds its own few places to start is then the better
-  // reading.
+  // A required string of one or two characters (a common letter, "er") may leave nearly every
+  // line a candidate, each built and tested: the expression run over the bytes is then the
+  // better reading (the lines of a rare one are found about as fast either way).
   const bool noNeedles = !r || r->empty();
   const bool weakNeedles =
-      !noNeedles && std::any_of(r->begin(), r->end(), [](const Needle& n) { return n.size() <= 1; });
+      !noNeedles && std::any_of(r->begin(), r->end(), [](const Needle& n) { return n.size() <= 2; });
   if (regex && (noNeedles || weakNeedles) && (bytes.utf8 ? asciiSource : !regex->CompiledUtf())) {
     plan.regex = RawRegex::Compile(regex->Source(), regex->CompiledCaseless());
-    if (plan.regex && !noNeedles && !plan.regex->SearchesStarts()) plan.regex.reset();
   }
   if (plan.regex) {
     plan.usable = true;

@@ -11,9 +11,10 @@
 // its bytes contain one of the plan's needles, or a drop byte followed by something other than
 // a line feed: those lines are the candidates, every other line is passed over unseen.
 //
-// A regular expression without a required faithful string is run itself over the raw bytes
-// (see raw_regex.h): a line can match only when the expression matches its bytes, or it holds
-// a drop byte, or (for an expression that may touch a blank) a byte that becomes spaces.
+// A regular expression without a required faithful string of three bytes or more is run itself
+// over the raw bytes (see raw_regex.h): a line can match only when the expression matches its
+// bytes, or it holds a drop byte, or (for an expression that may touch a blank) a byte that
+// becomes spaces.
 //
 // For the UTF-8 parser, a character above U+00FF is looked for as its UTF-8 encoding: it comes
 // from that sequence alone (a lone invalid byte shows as a character up to U+00FF, which is

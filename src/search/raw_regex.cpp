@@ -143,8 +143,6 @@ std::unique_ptr<RawRegex> RawRegex::Compile(const std::string& source, bool case
   return std::unique_ptr<RawRegex>(new RawRegex(std::move(code), TouchesBlanks(source)));
 }
 
-bool RawRegex::SearchesStarts() const { return code_->pairs.has_value(); }
-
 std::size_t RawRegex::Find(const std::uint8_t* data, std::size_t n, std::size_t from) {
   if (code_->pairs) {
     // The first match begins at the first place where the expression anchored matches.

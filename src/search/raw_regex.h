@@ -27,9 +27,6 @@ class RawRegex {
   // Whether a match could use or test a space or a tab (bytes that parsers turn into spaces
   // must then make their lines candidates). Read conservatively from the syntax.
   bool MayTouchBlanks() const { return blanks_; }
-  // Whether it searches for where a match may start itself (leading_bytes.h): a pair of bytes
-  // that leaves few places.
-  bool SearchesStarts() const;
   // The start of the first match that begins in data[from, n); n when there is none, from when
   // the expression could not be run to the end (the caller then tests that line).
   std::size_t Find(const std::uint8_t* data, std::size_t n, std::size_t from);

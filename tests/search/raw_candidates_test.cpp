@@ -381,7 +381,7 @@ TEST_F(RawCandidatesTest, PlanOfAPattern) {
       {kSearchBoolean, true, kText, u"foo or \"\"", {}},
       {kSearchBoolean, true, kText, u"", {}},
       {kSearchRegex, true, kText, u"ZEB[R]A-Q.UX-77[0-9]+", {"UX-77"}},
-      {kSearchRegex, false, kText, u"ab?cd", {"c/Cd/D"}},
+      {kSearchRegex, false, kText, u"ab?cde", {"c/Cd/De/E"}},
       {kSearchRegex, true, kText, u"a|bc", {}},
       {kSearchRegex, true, kText, u"x*", {}},
       {kSearchLiteral, true, kUtf8, u"caf\u00e9 au", {"caf"}},        // é may be a lone byte
@@ -432,6 +432,7 @@ TEST_F(RawCandidatesTest, PlanOfAnExpressionWithoutARequiredString) {
       {kText, u"x*|y", nullptr},           // matches the empty string
       {kText, u"a\\s$|b", nullptr},        // the file goes on after a line's line feed
       {kText, u"a\\S$|b", "\x00\r"},
+      {kText, u"[a-z]+er[0-9]", "\x00\r"},  // a required string of two bytes finds too many lines
       {2, u"a|b", nullptr},                // UTF-16 text
   };
   for (const Case& c : cases) {
@@ -588,8 +589,8 @@ TEST_F(RawCandidatesTest, VectorUnitsFindWhatAPlainReadingFinds) {
   }
 }
 
-// Case folding: for every byte of a pattern of that byte (twice for the regular expression,
-// whose one-character strings leave the needles to the expression itself), every byte the
+// Case folding: for every byte of a pattern of that byte (three times for the regular
+// expression, whose shorter strings leave the needles to the expression itself), every byte the
 // matcher takes for it in a case-insensitive search is one its needle accepts (the literal and
 // the Boolean matchers fold through the case table, the regular expression through its own,
 // narrower one).
@@ -600,13 +601,13 @@ TEST_F(RawCandidatesTest, EveryByteAMatcherFoldsTogetherIsInTheNeedle) {
     std::u16string literal(1, static_cast<char16_t>(b)), expression = literal;
     if (!(b >= '0' && b <= '9') && !(b >= 'a' && b <= 'z') && !(b >= 'A' && b <= 'Z') && b < 128)
       expression = u"\\" + literal;
-    expression += expression;
+    expression += expression + expression;
     CSearchLiteral lit(false);
     CSearchRegex re(false);
     ASSERT_TRUE(lit.Compile(literal.c_str()));
     ASSERT_TRUE(re.Compile(expression.c_str())) << b;
     for (SearchMatcher* m : {static_cast<SearchMatcher*>(&lit), static_cast<SearchMatcher*>(&re)}) {
-      const std::size_t length = m == &re ? 2 : 1;
+      const std::size_t length = m == &re ? 3 : 1;
       const CandidatePlan plan = PlanFor(*m, *parser);
       if (!plan.usable || plan.regex) {  // no needle: the expression itself, or the plain path
         EXPECT_TRUE(b == 10 || b == 13 || b == 32) << b;  // only bytes a binary file changes
