@@ -1,5 +1,6 @@
 #include "search/leading_bytes.h"
 
+#include <algorithm>
 #include <vector>
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
@@ -189,13 +190,15 @@ std::optional<std::vector<ByteSet>> LeadingBytes(const std::string& e, bool case
       break;
     }
     if (q == '{') {
-      std::size_t j = i + 1, least = 0, most = 0;
-      bool digits = false, comma = false, mostDigits = false;
+      // {n}, {n,} or {n,m}: only n, the least, matters here.
+      std::size_t j = i + 1, least = 0;
+      bool digits = false, comma = false;
       for (; j < e.size() && e[j] != '}'; ++j) {
         if (e[j] >= '0' && e[j] <= '9') {
-          (comma ? most : least) = (comma ? most : least) * 10 + static_cast<std::size_t>(e[j] - '0');
-          (comma ? mostDigits : digits) = true;
-          if (least > 1000 || most > 1000) return std::nullopt;
+          if (!comma) {
+            least = std::min<std::size_t>(least * 10 + static_cast<std::size_t>(e[j] - '0'), kMostLeading);
+            digits = true;
+          }
         } else if (e[j] == ',' && !comma) {
           comma = true;
         } else {

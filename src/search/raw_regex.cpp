@@ -12,8 +12,8 @@ namespace orvane::search {
 struct RawRegex::Code {
   pcre2_code* code = nullptr;
   pcre2_match_data* match = nullptr;
-  // Where the matcher's own search for a start would go byte by byte: the places the first two
-  // bytes of a match can stand, and the expression anchored there.
+  // Where the matcher's own search for a start would stop too often: the places a pair of
+  // neighbouring bytes among the first of a match can stand, and the expression anchored there.
   std::optional<LeadingPairFinder> pairs;
   pcre2_code* anchored = nullptr;
   ~Code() {

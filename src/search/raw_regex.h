@@ -1,6 +1,6 @@
 // A regular expression run over the file's raw bytes, many lines at a time, to find the lines
-// that can match it: the prefilter's way for expressions without a required string (see
-// candidate_plan.h). It is compiled by PCRE2's own interface (8-bit, multi-line, JIT compiled
+// that can match it: the prefilter's way for expressions without a required string of three
+// bytes or more (see candidate_plan.h). It is compiled by PCRE2's own interface (8-bit, multi-line, JIT compiled
 // where the build has JIT) from the same source and case mode as the line matcher, so on a line
 // made of faithful bytes both give the same answer.
 //
