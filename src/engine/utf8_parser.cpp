@@ -424,12 +424,19 @@ const std::uint8_t* Utf8Parser::CountWholeLines(const std::uint8_t* p, const std
             length = 2;
           }
         } else if (b <= 0xEF) {
-          if (end - q >= 3 && (q[1] & 0xC0) == 0x80 && (q[2] & 0xC0) == 0x80) {
-            const char32_t cp = char32_t{b & 0x0Fu} << 12 | char32_t{q[1] & 0x3Fu} << 6 | (q[2] & 0x3Fu);
-            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) && cp != kWideFiller) {
-              cells = CellsOf(cp);
-              length = 3;
-            }
+          // A run of valid three-byte characters (CJK text) is taken here at once.
+          const std::uint8_t* r = q;
+          cells = 0;
+          while (end - r >= 3 && r[0] >= 0xE0 && r[0] <= 0xEF && (r[1] & 0xC0) == 0x80 && (r[2] & 0xC0) == 0x80) {
+            const char32_t cp = char32_t{r[0] & 0x0Fu} << 12 | char32_t{r[1] & 0x3Fu} << 6 | (r[2] & 0x3Fu);
+            if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF) || cp == kWideFiller) break;
+            cells += CellsOf(cp);
+            r += 3;
+          }
+          if (r == q) {
+            cells = 1;
+          } else {
+            length = r - q;
           }
         } else {
           char32_t cp;
