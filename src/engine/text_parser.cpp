@@ -177,8 +177,8 @@ std::size_t TextParser::CodeLinesWith(const std::uint8_t* data, std::size_t coun
 
 #if defined(ORVANE_TEXT_AVX2)
 __attribute__((target("avx2,popcnt"), flatten)) std::size_t TextParser::CodeLinesWide(const std::uint8_t* data,
-                                                                              std::size_t count, LineCode& out,
-                                                                              std::uint32_t* widest) {
+                                                                                     std::size_t count, LineCode& out,
+                                                                                     std::uint32_t* widest) {
   return CodeLinesWith<LineFeedAndTabMasksWide, TextControlCandidatesWide>(data, count, out, widest);
 }
 #else

@@ -606,8 +606,8 @@ std::size_t Utf8Parser::CodeLinesWith(const std::uint8_t* data, std::size_t coun
 #if defined(ORVANE_LINE_CODING_AVX2)
 // flatten inlines the coding loop and its masks here; the line counted whole stays a call.
 __attribute__((target("avx2,popcnt"), flatten)) std::size_t Utf8Parser::CodeLinesWide(const std::uint8_t* data,
-                                                                             std::size_t count, LineCode& out,
-                                                                             std::uint32_t* widest) {
+                                                                                     std::size_t count, LineCode& out,
+                                                                                     std::uint32_t* widest) {
   return CodeLinesWith<LineFeedAndTabMasksWide>(data, count, out, widest);
 }
 #else
@@ -617,8 +617,9 @@ std::size_t Utf8Parser::CodeLinesWide(const std::uint8_t* data, std::size_t coun
 }
 #endif
 
-__attribute__((noinline)) bool Utf8Parser::CountOneLine(const std::uint8_t* data, const std::uint8_t* line, const std::uint8_t* p,
-                              const std::uint8_t* end, LineCode& out, LineCode::Word*& w, std::uint32_t* wide) {
+__attribute__((noinline)) bool Utf8Parser::CountOneLine(const std::uint8_t* data, const std::uint8_t* line,
+                                                        const std::uint8_t* p, const std::uint8_t* end, LineCode& out,
+                                                        LineCode::Word*& w, std::uint32_t* wide) {
   out.End(w);
   // The state the coded lines' last line feed left.
   if (line != data) PlainLinesCounted();
